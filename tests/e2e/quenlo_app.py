@@ -1,0 +1,277 @@
+"""Starts the Windows bundle's Quenlo.exe under Wine and drives it.
+
+Every Windows program (Quenlo itself and the probe) runs through
+cmake/wine-run, which picks the Wine prefix and the display. Each run gets a
+trace file of its own, written by the stand-in engine (one JSON object a
+line), and the probe (tests/e2e/probe.cpp) acts on the window from outside.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+# How long a start, a probe command or an exit may take before it is a fault.
+SHOW_TIMEOUT_S = 30
+PROBE_TIMEOUT_S = 60
+EXIT_TIMEOUT_S = 30
+
+# Window styles, as winuser.h defines them.
+WS_OVERLAPPEDWINDOW = 0x00CF0000
+WS_VISIBLE = 0x10000000
+WS_CLIPSIBLINGS = 0x04000000
+WS_EX_WINDOWEDGE = 0x00000100
+
+# Show commands for the launcher (STARTUPINFO.wShowWindow).
+SW_HIDE = 0
+SW_SHOWMINIMIZED = 2
+SW_SHOWMAXIMIZED = 3
+STARTF_USESHOWWINDOW = 0x1
+
+
+def windows_path(unix_path):
+    """The path on Wine's Z: drive, which maps the Unix root."""
+    return 'Z:' + os.path.abspath(unix_path).replace('/', '\\')
+
+
+class Tools:
+    """Where the bundle, the probe and the Wine wrapper are."""
+
+    def __init__(self, bundle, probe, wine_run, wine_prefix):
+        self.bundle = os.path.abspath(bundle)
+        self.probe = os.path.abspath(probe)
+        self.wine_run = os.path.abspath(wine_run)
+        # The prefix CTest's Wine session uses: WINEPREFIX when set, else the
+        # build folder's (wine-run would find that from the current
+        # directory, and runs here start in other directories).
+        self.wine_prefix = os.environ.get('WINEPREFIX') or wine_prefix
+
+    def env(self):
+        """The environment for wine-run: this prefix, the monitor at 96 DPI
+        unless a run says otherwise, and no engine trace."""
+        env = dict(os.environ, WINEPREFIX=self.wine_prefix)
+        env.pop('QUENLO_WINE_DPI', None)
+        env.pop('QUENLO_ENGINE_TRACE', None)
+        return env
+
+    def session_alive(self):
+        """Whether CTest's Wine session (display and wineserver) is up."""
+        try:
+            with open(self.wine_prefix + '.session/xvfb.pid') as pid_file:
+                os.kill(int(pid_file.read()), 0)
+            return True
+        except (OSError, ValueError):
+            return False
+
+    def copy_bundle(self, folder):
+        """Copies the bundle into `folder`/bundle; answers the copy's path."""
+        copy = os.path.join(folder, 'bundle')
+        shutil.copytree(self.bundle, copy)
+        return copy
+
+
+def run_captured(command, *, cwd, env, timeout):
+    """Runs a program to its end; answers (exit code, stdout, stderr).
+
+    NOTE: the output goes through files, not pipes: Wine services that a
+    program starts inherit its standard handles and keep pipes open long
+    after the program has ended.
+    """
+    with tempfile.TemporaryFile('w+', encoding='utf-8') as out, \
+            tempfile.TemporaryFile('w+', encoding='utf-8') as err:
+        result = subprocess.run(command, cwd=cwd, env=env,
+                                stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=err, timeout=timeout, check=False)
+        out.seek(0)
+        err.seek(0)
+        return result.returncode, out.read(), err.read()
+
+
+class ProbeError(AssertionError):
+    """The probe could not do what it was asked."""
+
+
+class QuenloRun:
+    """One Quenlo process, its trace file and the probe pointed at it.
+
+    Use it as a context manager: leaving it ends the process if it still
+    runs, so a failed check leaves nothing behind for the next case.
+    """
+
+    def __init__(self, tools, *, bundle=None, cwd=None, dpi=None,
+                 command_line=None, show=None, watch=True):
+        """Prepares a run.
+
+        bundle: the bundle folder to start Quenlo.exe from (default: the
+          build's).
+        cwd: the current directory to start it in (default: a temp folder).
+        dpi: the monitor's DPI, set through wine-run (default: 96).
+        command_line: the exact Windows command line, program name included.
+          With it (or with `show`) Quenlo is started by the probe's launcher,
+          whose CreateProcessW hands it unchanged to the new process, so that
+          CommandLineToArgvW splits exactly this text.
+        show: the show command the launcher passes in STARTUPINFO.
+        watch: whether the probe watches for the window from before the
+          start (see wait_shown); off for runs that must fail.
+        """
+        self.tools = tools
+        self.bundle = bundle or tools.bundle
+        self.exe = os.path.join(self.bundle, 'Quenlo.exe')
+        self._temp = tempfile.TemporaryDirectory(prefix='quenlo-e2e-')
+        self.cwd = cwd or self._temp.name
+        self.trace_path = os.path.join(self._temp.name, 'trace.jsonl')
+        self.command_line = command_line
+        self.show = show
+        self.env = tools.env()
+        self.env['QUENLO_ENGINE_TRACE'] = windows_path(self.trace_path)
+        if dpi is not None:
+            self.env['QUENLO_WINE_DPI'] = str(dpi)
+        self.watch = watch
+        self._watcher = None
+        self.process = None
+        self.stdout = ''
+        self.stderr = ''
+        self.exit_code = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.end()
+        self._temp.cleanup()
+
+    def start(self):
+        """Starts Quenlo, directly or through the probe's launcher."""
+        if self.watch:
+            self._start_watcher()
+        if self.command_line is None and self.show is None:
+            command = [self.tools.wine_run, self.exe]
+        else:
+            command = [self.tools.wine_run, self.tools.probe, 'launch']
+            if self.show is not None:
+                command += ['--show', str(self.show)]
+            if self.command_line is not None:
+                # Hex keeps the text clear of shell and Wine quoting and of
+                # the Unix locale.
+                command += ['--command-line-hex',
+                            self.command_line.encode('utf-8').hex()]
+            command.append(windows_path(self.exe))
+        # Files, not pipes: see run_captured.
+        self._out = open(os.path.join(self._temp.name, 'stdout'), 'w+',
+                         encoding='utf-8', errors='replace')
+        self._err = open(os.path.join(self._temp.name, 'stderr'), 'w+',
+                         encoding='utf-8', errors='replace')
+        self.process = subprocess.Popen(
+            command, cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL,
+            stdout=self._out, stderr=self._err)
+
+    def _start_watcher(self):
+        """Starts the probe's `show` and waits until it watches."""
+        self._watch_out = os.path.join(self._temp.name, 'watch')
+        with open(self._watch_out, 'w') as out:
+            self._watcher = subprocess.Popen(
+                [self.tools.wine_run, self.tools.probe, 'show',
+                 '--timeout-ms', str(SHOW_TIMEOUT_S * 1000),
+                 '--trace', self.env['QUENLO_ENGINE_TRACE']],
+                cwd=self._temp.name, env=self.env, stdin=subprocess.DEVNULL,
+                stdout=out, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + PROBE_TIMEOUT_S
+        while '"watching"' not in self._watch_output():
+            if self._watcher.poll() is not None or time.monotonic() > deadline:
+                raise ProbeError('probe show did not start: ' +
+                                 self._watch_output())
+            time.sleep(0.01)
+
+    def _watch_output(self):
+        with open(self._watch_out, encoding='utf-8', errors='replace') as out:
+            return out.read()
+
+    def probe(self, *args, timeout=PROBE_TIMEOUT_S):
+        """Runs one probe command; answers its (last) JSON line."""
+        code, stdout, stderr = run_captured(
+            [self.tools.wine_run, self.tools.probe, *map(str, args)],
+            cwd=self._temp.name, env=self.env, timeout=timeout)
+        lines = [line for line in stdout.splitlines() if line.strip()]
+        answer = json.loads(lines[-1]) if lines else {}
+        if code != 0 or 'error' in answer:
+            raise ProbeError('probe %s failed with %d: %s %s' %
+                             (' '.join(map(str, args)), code, stdout, stderr))
+        return answer
+
+    def wait_shown(self):
+        """Waits until the window is visible; answers the probe's report.
+
+        The probe watched from before the start, so its report tells
+        whether the window was seen hidden first, and holds the trace's size
+        just after the window was first seen visible
+        (`trace_bytes_when_visible`).
+        """
+        try:
+            code = self._watcher.wait(timeout=SHOW_TIMEOUT_S + PROBE_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            code = None
+        lines = self._watch_output().splitlines()
+        answer = json.loads(lines[-1]) if lines else {}
+        if code != 0 or 'window' not in answer:
+            raise ProbeError('probe show failed with %s: %s' %
+                             (code, self._watch_output()))
+        return answer
+
+    def trace(self, byte_count=None):
+        """The trace's events, or those within its first `byte_count` bytes
+        (the probe's -1: no trace file yet)."""
+        if byte_count is not None and byte_count < 0:
+            return []
+        try:
+            with open(self.trace_path, 'rb') as trace_file:
+                data = trace_file.read()
+        except FileNotFoundError:
+            return []
+        if byte_count is not None:
+            data = data[:byte_count]
+        return [json.loads(line) for line in data.decode('utf-8').splitlines()
+                if line.strip()]
+
+    def events(self, name, byte_count=None):
+        """The trace's events named `name`."""
+        return [e for e in self.trace(byte_count) if e['event'] == name]
+
+    def wait_exit(self, timeout=EXIT_TIMEOUT_S):
+        """Waits for the process to end; answers its exit code.
+
+        Through the launcher, the code is the one it read from the Windows
+        process: Wine cuts a process's own exit status to 8 bits.
+        """
+        self.exit_code = self.process.wait(timeout=timeout)
+        self.stdout, self.stderr = self._read_output()
+        for line in self.stdout.splitlines():
+            if line.startswith('{"exit_code"'):
+                self.exit_code = json.loads(line)['exit_code']
+        return self.exit_code
+
+    def _read_output(self):
+        self._out.seek(0)
+        self._err.seek(0)
+        return self._out.read(), self._err.read()
+
+    def end(self):
+        """Ends the process if it still runs (after a failed check)."""
+        if self._watcher is not None and self._watcher.poll() is None:
+            self._watcher.kill()
+            self._watcher.wait()
+        if self.process is not None and self.process.poll() is None:
+            try:
+                self.probe('terminate', timeout=EXIT_TIMEOUT_S)
+            except (ProbeError, subprocess.TimeoutExpired):
+                pass
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.process is not None:
+            self._out.close()
+            self._err.close()

@@ -1,0 +1,129 @@
+// Every platform and embedding failure the start-up can meet, through the
+// whole entry point: the exit code (1 when the window, the engine or the
+// view can't be made, 0 otherwise), what reached the engine, and that
+// nothing is left behind: no window, class, engine, local memory or module
+// reference, and no message loop left waiting.
+
+#include <flutter_windows_fake.h>
+#include <gtest/gtest.h>
+#include <sim/sim.h>
+#include <sim_checks.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fault_support.h"
+#include "win32_window.h"
+
+namespace {
+
+struct StartupFailure {
+  const char* name;
+  std::function<void()> arrange;
+  int exit_code;
+  // What FlutterDesktopEngineCreate was given; none when it wasn't called.
+  std::optional<std::vector<std::string>> engine_arguments;
+};
+
+// Test names and failure reports show the case by its name.
+void PrintTo(const StartupFailure& value, std::ostream* out) { *out << value.name; }
+
+const std::vector<std::string> kArguments = {"first", "second"};
+
+// A GUI process without a parent console, under a debugger: the path
+// that opens a console.
+void UnderDebugger() { sim::SetDebuggerPresent(true); }
+
+const StartupFailure kFailures[] = {
+    {"register_class", [] { sim::SetFailure("RegisterClassW"); }, 1,
+     std::nullopt},
+    {"create_window", [] { sim::SetFailure("CreateWindowExW"); }, 1,
+     std::nullopt},
+    {"engine", [] { fake::FailEngineCreate(); }, 1, kArguments},
+    {"view_controller", [] { fake::FailViewControllerCreate(); }, 1,
+     kArguments},
+    {"view", [] { fake::OmitView(); }, 1, kArguments},
+    {"alloc_console",
+     [] {
+       UnderDebugger();
+       sim::SetFailure("AllocConsole");
+     },
+     0, kArguments},
+    {"freopen_s",
+     [] {
+       UnderDebugger();
+       sim::SetFailure("freopen_s");
+     },
+     0, kArguments},
+    {"freopen_s_and_its_fallback",
+     [] {
+       UnderDebugger();
+       sim::SetFailure("freopen_s");
+       sim::SetFailure("_dup2");
+     },
+     0, kArguments},
+    {"co_initialize", [] { sim::SetFailure("CoInitializeEx"); }, 0,
+     kArguments},
+    {"command_line_to_argv", [] { sim::SetFailure("CommandLineToArgvW"); }, 0,
+     std::vector<std::string>{}},
+    {"wide_char_to_multi_byte",
+     [] { sim::SetFailure("WideCharToMultiByte"); }, 0,
+     std::vector<std::string>{"", ""}},
+    {"user32_not_loadable", [] { sim::SetUser32Available(false); }, 0,
+     kArguments},
+    {"theme_unreadable", [] { sim::SetFailure("RegGetValueW"); }, 0,
+     kArguments},
+};
+
+class StartupFailureTest : public ::testing::TestWithParam<StartupFailure> {
+};
+
+TEST_P(StartupFailureTest, ExitsWithItsCodeAndLeavesNothingBehind) {
+  const StartupFailure& failure = GetParam();
+  sim::SetCommandLine(u"Quenlo.exe first second");
+  failure.arrange();
+
+  int exit_code = -1;
+  // sim::WouldBlock here would be a loop waiting forever.
+  ASSERT_NO_THROW(exit_code = fault::RunEntry());
+  EXPECT_EQ(exit_code, failure.exit_code);
+
+  if (failure.engine_arguments) {
+    ASSERT_EQ(fake::EngineCreations().size(), 1u);
+    EXPECT_EQ(fake::EngineCreations().front().dart_entrypoint_argv,
+              *failure.engine_arguments);
+  } else {
+    EXPECT_TRUE(fake::EngineCreations().empty());
+  }
+
+  // A failed start never reaches the loop; a run that started was shown by
+  // its first frame and ended by the close.
+  const size_t loop_calls = sim_test::LoggedCallsOf({"GetMessageW"}).size();
+  if (failure.exit_code == 1) {
+    EXPECT_EQ(loop_calls, 0u);
+  } else {
+    EXPECT_GT(loop_calls, 0u);
+    EXPECT_EQ(sim_test::LoggedCallsOf({"CoUninitialize"}).size(), 1u);
+  }
+
+  EXPECT_TRUE(sim::LiveWindows().empty());
+  EXPECT_EQ(live_window_count, 0);
+  EXPECT_FALSE(WindowClassKeeper::Get().registered());
+  EXPECT_FALSE(sim::IsClassRegistered(L"FLUTTER_RUNNER_WIN32_WINDOW"));
+  EXPECT_EQ(fake::LiveEngines(), 0);
+  EXPECT_EQ(fake::ViewControllersCreated(), fake::ViewControllersDestroyed());
+  EXPECT_EQ(fake::DoubleDestroys(), 0);
+  EXPECT_FALSE(fake::HasNextFrameCallback());
+  EXPECT_EQ(sim::LiveLocalAllocations(), 0);
+  EXPECT_EQ(sim::User32References(), 0);
+  EXPECT_TRUE(sim::QueuedMessages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupFailureTest,
+                         ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The console opened for a GUI process running under a debugger.
+
+#include "debug_console.h"
+
+#include <gtest/gtest.h>
+#include <sim/sim.h>
+#include <sim_checks.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using sim_test::ExpectedCall;
+
+struct ConsoleCase {
+  const char* name;
+  std::vector<std::string> failing;  // sim calls told to fail
+  std::vector<ExpectedCall> calls;
+};
+
+const ExpectedCall kAlloc = {"AllocConsole", ""};
+const ExpectedCall kReopenOut = {"freopen_s", "out, \"CONOUT$\", \"w\", stdout"};
+const ExpectedCall kReopenErr = {"freopen_s", "out, \"CONOUT$\", \"w\", stderr"};
+const ExpectedCall kStdoutDescriptor = {"_fileno", "stdout"};
+const ExpectedCall kResync = {"FlutterDesktopResyncOutputStreams", ""};
+
+const ConsoleCase kConsoleCases[] = {
+    {"both_streams_reopen", {}, {kAlloc, kReopenOut, kReopenErr, kResync}},
+    // Nothing else is touched when there is no console.
+    {"no_console", {"AllocConsole"}, {kAlloc}},
+    {"stdout_falls_back",
+     {"freopen_s:stdout"},
+     {kAlloc, kReopenOut, kStdoutDescriptor, {"_dup2", "1, 1"}, kReopenErr,
+      kResync}},
+    // Standard error falls back to standard output's descriptor.
+    {"stderr_falls_back_to_stdout_descriptor",
+     {"freopen_s:stderr"},
+     {kAlloc, kReopenOut, kReopenErr, kStdoutDescriptor, {"_dup2", "1, 2"},
+      kResync}},
+    // A failing duplicate is ignored.
+    {"both_fall_back_and_dup_fails",
+     {"freopen_s", "_dup2"},
+     {kAlloc, kReopenOut, kStdoutDescriptor, {"_dup2", "1, 1"}, kReopenErr,
+      kStdoutDescriptor, {"_dup2", "1, 2"}, kResync}},
+};
+
+class OpenDebugConsoleTest : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(OpenDebugConsoleTest, ReopensStreamsOnTheNewConsole) {
+  for (const std::string& function : GetParam().failing) {
+    sim::SetFailure(function);
+  }
+  OpenDebugConsole();
+  EXPECT_CALLS_OF(({"AllocConsole", "freopen_s", "_fileno", "_dup2",
+                    "FlutterDesktopResyncOutputStreams"}),
+                  GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenDebugConsoleTest,
+                         ::testing::ValuesIn(kConsoleCases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The process entry over the sim and the embedding fake: the console
+// decision, COM, the bundle and its arguments, window creation, the message
+// loop and the exit code, in their order.
+
+#include <flutter_windows_fake.h>
+#include <gtest/gtest.h>
+#include <sim/sim.h>
+#include <sim_checks.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "win32_window.h"
+
+int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE prev,
+                      wchar_t* command_line, int show_command);
+
+namespace {
+
+using sim_test::ExpectedCall;
+using sim_test::kAnyArguments;
+using sim_test::kOptional;
+
+// The process's one top-level window: the oldest live window.
+HWND TopLevelWindow() {
+  std::vector<HWND> windows = sim::LiveWindows();
+  return windows.empty() ? nullptr : windows.front();
+}
+
+// What the user and the engine do while the loop waits: the first frame
+// arrives, then `then` runs (by default the user closes the window).
+void WhenIdle(std::function<void()> then = [] {
+  PostMessageW(TopLevelWindow(), WM_CLOSE, 0, 0);
+}) {
+  sim::SetIdleHook([then] {
+    if (fake::HasNextFrameCallback()) fake::RunNextFrame();
+    then();
+  });
+}
+
+int RunEntry(int show_command = SW_SHOWNORMAL) {
+  wchar_t command_line[] = L"";
+  return wWinMain(nullptr, nullptr, command_line, show_command);
+}
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // Every run ends with no window object and the class unregistered.
+    EXPECT_EQ(live_window_count, 0);
+    EXPECT_FALSE(WindowClassKeeper::Get().registered());
+    EXPECT_FALSE(sim::IsClassRegistered(L"FLUTTER_RUNNER_WIN32_WINDOW"));
+  }
+};
+
+struct ConsoleDecision {
+  const char* name;
+  bool parent_console;
+  bool debugger;
+  std::vector<ExpectedCall> calls;
+};
+
+const ExpectedCall kAttach = {"AttachConsole", "0xffffffff"};
+const ExpectedCall kAskDebugger = {"IsDebuggerPresent", ""};
+const ExpectedCall kComInit = {"CoInitializeEx", "null, 0x2"};
+
+// The debugger is asked only when attaching failed; the console opens
+// before COM.
+const ConsoleDecision kConsoleDecisions[] = {
+    {"attached", true, false, {kAttach, kComInit}},
+    {"attached_under_debugger", true, true, {kAttach, kComInit}},
+    {"no_parent_console", false, false, {kAttach, kAskDebugger, kComInit}},
+    {"no_parent_console_under_debugger",
+     false,
+     true,
+     {kAttach, kAskDebugger, {"AllocConsole", ""}, kComInit}},
+};
+
+class ConsoleDecisionTest
+    : public EntryTest,
+      public ::testing::WithParamInterface<ConsoleDecision> {};
+
+TEST_P(ConsoleDecisionTest, OpensAConsoleOnlyUnderADebuggerWithoutOne) {
+  sim::SetParentConsole(GetParam().parent_console);
+  sim::SetDebuggerPresent(GetParam().debugger);
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  EXPECT_CALLS_OF(
+      ({"AttachConsole", "IsDebuggerPresent", "AllocConsole", "CoInitializeEx"}),
+      GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleDecisionTest,
+                         ::testing::ValuesIn(kConsoleDecisions),
+                         [](const auto& info) { return info.param.name; });
+
+const std::set<std::string> kLifeCalls = {
+    "CoInitializeEx",         "CreateWindowExW",
+    "FlutterDesktopEngineCreate", "FlutterDesktopViewControllerCreate",
+    "ShowWindow",             "PostQuitMessage",
+    "GetMessageW",            "CoUninitialize",
+    "FlutterDesktopViewControllerDestroy", "DestroyWindow",
+    "UnregisterClassW",
+};
+
+// Its last argument, the window object, has no stable name.
+const ExpectedCall kCreateWindow = {"CreateWindowExW", "", kAnyArguments};
+const ExpectedCall kUnregister = {"UnregisterClassW",
+                                  "\"FLUTTER_RUNNER_WIN32_WINDOW\", null"};
+const ExpectedCall kAnyGetMessage = {"GetMessageW", "out, null, 0, 0",
+                                     kOptional};
+
+TEST_F(EntryTest, NormalCloseEndsTheLoopThenClosesComThenUnregisters) {
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  // The close destroys the window and releases the view controller while
+  // the loop runs; the class goes with the window object, after COM.
+  const ExpectedCall kNormalRun[] = {
+      kComInit,
+      kCreateWindow,
+      {"FlutterDesktopEngineCreate", "", kAnyArguments},
+      {"FlutterDesktopViewControllerCreate", "1272, 693, engine1"},
+      {"CreateWindowExW", "", kAnyArguments},  // the view
+      {"GetMessageW", "out, null, 0, 0"},
+      {"ShowWindow", "hwnd1, 1"},
+      kAnyGetMessage,
+      // WM_CLOSE: the default procedure destroys the window.
+      {"FlutterDesktopViewControllerDestroy", "controller1"},
+      {"DestroyWindow", "hwnd2"},  // the view, ended with its controller
+      {"PostQuitMessage", "0"},
+      {"GetMessageW", "out, null, 0, 0"},
+      {"CoUninitialize", ""},
+      kUnregister,
+  };
+  EXPECT_CALLS_OF((kLifeCalls), kNormalRun);
+}
+
+TEST_F(EntryTest, QuitWhileOpenClosesComBeforeReleasingTheWindow) {
+  WhenIdle([] { PostQuitMessage(0); });
+  EXPECT_EQ(RunEntry(), 0);
+  // The window object still holds its view controller and window after
+  // the loop: both go after CoUninitialize, view controller first.
+  const ExpectedCall kQuitWhileOpen[] = {
+      kComInit,
+      kCreateWindow,
+      {"FlutterDesktopEngineCreate", "", kAnyArguments},
+      {"FlutterDesktopViewControllerCreate", "1272, 693, engine1"},
+      {"CreateWindowExW", "", kAnyArguments},  // the view
+      // While this GetMessageW waits, the first frame shows the window and
+      // something posts the quit message, which it then returns.
+      {"GetMessageW", "out, null, 0, 0"},
+      {"ShowWindow", "hwnd1, 1"},
+      {"PostQuitMessage", "0"},
+      {"CoUninitialize", ""},
+      {"FlutterDesktopViewControllerDestroy", "controller1"},
+      {"DestroyWindow", "hwnd2"},
+      {"DestroyWindow", "hwnd1"},
+      // WM_DESTROY, the count at 0: an unregistration attempt while the
+      // window still exists, then the quit message (the window still quits
+      // on close); the second attempt after DestroyWindow returns.
+      kUnregister,
+      {"PostQuitMessage", "0"},
+      kUnregister,
+  };
+  EXPECT_CALLS_OF((kLifeCalls), kQuitWhileOpen);
+}
+
+TEST_F(EntryTest, CreatesTheHiddenWindowAtItsPlace) {
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  std::vector<sim_test::Call> creations =
+      sim_test::LoggedCallsOf({"CreateWindowExW"});
+  ASSERT_FALSE(creations.empty());
+  // Overlapped, without WS_VISIBLE, at (10, 10) 1280 x 720 at 96 DPI.
+  EXPECT_EQ(creations.front().arguments.rfind(
+                "0x0, \"FLUTTER_RUNNER_WIN32_WINDOW\", \"Quenlo\", 0xcf0000, "
+                "10, 10, 1280, 720, null, null, exe_module, ",
+                0),
+            0u)
+      << creations.front().arguments;
+}
+
+TEST_F(EntryTest, QuitCodeIsNotTheExitCode) {
+  WhenIdle([] { PostQuitMessage(7); });
+  EXPECT_EQ(RunEntry(), 0);
+}
+
+struct FailedStart {
+  const char* name;
+  std::function<void()> fail;
+};
+
+const FailedStart kFailedStarts[] = {
+    {"window", [] { sim::SetFailure("CreateWindowExW"); }},
+    {"class", [] { sim::SetFailure("RegisterClassW"); }},
+    {"engine", [] { fake::FailEngineCreate(); }},
+    {"view_controller", [] { fake::FailViewControllerCreate(); }},
+    {"view", [] { fake::OmitView(); }},
+};
+
+class FailedStartTest : public EntryTest,
+                        public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(FailedStartTest, ExitsWithOneWithoutLoopOrCom) {
+  GetParam().fail();
+  EXPECT_EQ(RunEntry(), 1);
+  std::vector<sim_test::Call> after_failure = sim_test::LoggedCallsOf(
+      {"GetMessageW", "CoUninitialize", "PostQuitMessage", "ShowWindow"});
+  EXPECT_TRUE(after_failure.empty())
+      << after_failure.front().function << " was called";
+  EXPECT_TRUE(sim::LiveWindows().empty());
+  EXPECT_EQ(fake::LiveEngines(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedStartTest,
+                         ::testing::ValuesIn(kFailedStarts),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(EntryTest, ComFailureChangesNothing) {
+  sim::SetCoInitializeResult(RPC_E_CHANGED_MODE);
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  EXPECT_EQ(sim_test::LoggedCallsOf({"CoUninitialize"}).size(), 1u);
+}
+
+TEST_F(EntryTest, HandsTheArgumentsAndTheDataFolderToTheEngine) {
+  sim::SetCommandLine(u"Quenlo.exe --route \"/home page\" caf\u00E9");
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  ASSERT_EQ(fake::EngineCreations().size(), 1u);
+  const fake::EngineProperties& engine = fake::EngineCreations().front();
+  EXPECT_EQ(engine.assets_path, L"data\\flutter_assets");
+  EXPECT_EQ(engine.icu_data_path, L"data\\icudtl.dat");
+  EXPECT_EQ(engine.aot_library_path, L"data\\app.so");
+  EXPECT_EQ(engine.dart_entrypoint_argv,
+            (std::vector<std::string>{"--route", "/home page", "caf\xC3\xA9"}));
+}
+
+TEST_F(EntryTest, NoArgumentsGiveAnEmptyList) {
+  sim::SetCommandLine(u"Quenlo.exe");
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  ASSERT_EQ(fake::EngineCreations().size(), 1u);
+  EXPECT_EQ(fake::EngineCreations().front().dart_entrypoint_argc, 0);
+  EXPECT_TRUE(fake::EngineCreations().front().dart_entrypoint_argv_is_null);
+}
+
+TEST_F(EntryTest, ShowCommandIsIgnored) {
+  WhenIdle();
+  EXPECT_EQ(RunEntry(SW_SHOWMINIMIZED), 0);
+  // The first frame shows the window normally.
+  const ExpectedCall kShow[] = {{"ShowWindow", "hwnd1, 1"}};
+  EXPECT_CALLS_OF(({"ShowWindow"}), kShow);
+}
+
+}  // namespace
