@@ -88,19 +88,17 @@ class ShownWindowTest(WindowChecks):
     def setUpClass(cls):
         cls.quenlo = QuenloRun(TOOLS)
         cls.quenlo.start()
-        # Each step runs only if the one before it succeeded; a failure is
+        # Each step runs only if the ones before it succeeded; a failure is
         # reported by the checks that need that step.
-        step_list = [
-            ('shown', cls.quenlo.wait_shown),
-            ('font_change', lambda: cls.fonts_reloaded_by(
-                lambda: cls.quenlo.probe('send', 'font-change'))),
-            ('colorization_change',
-             lambda: cls.quenlo.probe('send', 'colorization-change')),
-            ('dpi_change', lambda: cls.quenlo.probe(
-                'dpi-changed', 120, 100, 50, 2020, 1130)),
-            ('close', cls.close_and_wait),
-        ]
-        for name, step in step_list:
+        for name, step in [
+                ('shown', cls.quenlo.wait_shown),
+                ('font_change', cls.font_change),
+                ('colorization_change',
+                 lambda: cls.quenlo.probe('send', 'colorization-change')),
+                ('dpi_change', lambda: cls.quenlo.probe(
+                    'dpi-changed', 120, 100, 50, 2020, 1130)),
+                ('close', cls.close),
+        ]:
             try:
                 cls.steps[name] = step()
             except Exception as error:  # pylint: disable=broad-except
@@ -109,20 +107,21 @@ class ShownWindowTest(WindowChecks):
 
     @classmethod
     def tearDownClass(cls):
-        cls.quenlo.__exit__(None, None, None)
+        cls.quenlo.dispose()
 
     @classmethod
-    def close_and_wait(cls):
+    def font_change(cls):
+        """Sends a font change; answers the probe's report and the number of
+        font reloads the engine was asked for meanwhile."""
+        before = len(cls.quenlo.events('reload_system_fonts'))
+        answer = cls.quenlo.probe('send', 'font-change')
+        return answer, len(cls.quenlo.events('reload_system_fonts')) - before
+
+    @classmethod
+    def close(cls):
         """Closes the window; answers the exit code."""
         cls.quenlo.probe('close')
         return cls.quenlo.wait_exit()
-
-    @classmethod
-    def fonts_reloaded_by(cls, action):
-        """Runs `action`; answers its result and the font reloads it caused."""
-        before = len(cls.quenlo.events('reload_system_fonts'))
-        result = action()
-        return result, len(cls.quenlo.events('reload_system_fonts')) - before
 
     def step(self, name):
         """The result of a step, or the failure that it or an earlier one
@@ -333,8 +332,8 @@ class ExitsTest(WindowChecks):
 
 
 class MissingBundleTest(unittest.TestCase):
-    """Without data/, or without any one of its pieces, the start fails with
-    exit code 1 and the engine's message on standard error."""
+    """Without data/, or without any one of its three entries, the start
+    fails with exit code 1 and the engine's message on standard error."""
 
     CASES = [
         # what is removed from a copied bundle, what the message names

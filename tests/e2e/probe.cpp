@@ -62,8 +62,8 @@ std::string JsonString(const std::wstring& text) {
 
 std::string JsonRect(const RECT& rect) {
   char text[80];
-  std::snprintf(text, sizeof(text), "[%ld, %ld, %ld, %ld]", rect.left,
-                rect.top, rect.right, rect.bottom);
+  std::snprintf(text, sizeof(text), "[%ld, %ld, %ld, %ld]", rect.left, rect.top,
+                rect.right, rect.bottom);
   return text;
 }
 
@@ -102,8 +102,7 @@ long long FileSize(const std::wstring& path) {
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
     return -1;
   }
-  return (static_cast<long long>(data.nFileSizeHigh) << 32) |
-         data.nFileSizeLow;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 // The child windows of `parent`, in z-order.
@@ -127,9 +126,8 @@ std::string DescribeWindow(HWND window) {
   // thread is asked through GetGUIThreadInfo.
   GUITHREADINFO thread_info{};
   thread_info.cbSize = sizeof(thread_info);
-  HWND focus = GetGUIThreadInfo(thread_id, &thread_info)
-                   ? thread_info.hwndFocus
-                   : nullptr;
+  HWND focus = GetGUIThreadInfo(thread_id, &thread_info) ? thread_info.hwndFocus
+                                                         : nullptr;
 
   std::string children = "[";
   for (HWND child : Children(window)) {
@@ -138,8 +136,7 @@ std::string DescribeWindow(HWND window) {
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
     if (children.size() > 1) children += ", ";
     children += "{\"class\": " + JsonString(ClassName(child)) +
-                ", \"rect\": " + JsonRect(rect) +
-                ", \"style\": " +
+                ", \"rect\": " + JsonRect(rect) + ", \"style\": " +
                 std::to_string(GetWindowLongW(child, GWL_STYLE) & 0xFFFFFFFFu) +
                 ", \"visible\": " + JsonBool(IsWindowVisible(child)) +
                 ", \"focused\": " + JsonBool(focus == child) + "}";
@@ -149,8 +146,7 @@ std::string DescribeWindow(HWND window) {
   return "{\"class\": " + JsonString(ClassName(window)) +
          ", \"title\": " + JsonString(Title(window)) +
          ", \"process_id\": " + std::to_string(process_id) +
-         ", \"thread_id\": " + std::to_string(thread_id) +
-         ", \"style\": " +
+         ", \"thread_id\": " + std::to_string(thread_id) + ", \"style\": " +
          std::to_string(GetWindowLongW(window, GWL_STYLE) & 0xFFFFFFFFu) +
          ", \"ex_style\": " +
          std::to_string(GetWindowLongW(window, GWL_EXSTYLE) & 0xFFFFFFFFu) +
@@ -201,8 +197,8 @@ int Show(DWORD timeout_ms, const std::wstring& trace) {
     Sleep(1);
   }
   const bool seen_hidden = !IsWindowVisible(window);
-  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT,
-                             FALSE, GetWindowThreadProcessId(window, nullptr));
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE,
+                             GetWindowThreadProcessId(window, nullptr));
   if (!thread) return Fail("cannot open the window's thread");
 
   SuspendThread(thread);
@@ -281,8 +277,8 @@ int DpiChanged(UINT dpi, const RECT& suggested, const std::string& rect_in) {
   int code = SendAndDescribe(
       window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
       reinterpret_cast<LPARAM>(remote),
-      ", \"rect_in\": \"" + rect_in + "\", \"same_address_here\": " +
-          JsonBool(local == remote));
+      ", \"rect_in\": \"" + rect_in +
+          "\", \"same_address_here\": " + JsonBool(local == remote));
   VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   if (local) VirtualFree(local, 0, MEM_RELEASE);
   CloseHandle(process);
@@ -328,8 +324,8 @@ int Terminate() {
   for (HWND window; (window = FindQuenlo()) != nullptr && count < 16;) {
     DWORD process_id = 0;
     GetWindowThreadProcessId(window, &process_id);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                                 process_id);
+    HANDLE process =
+        OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process_id);
     if (!process) return Fail("cannot open the window's process");
     TerminateProcess(process, 99);
     WaitForSingleObject(process, 5000);
@@ -393,10 +389,8 @@ int Launch(const std::wstring& program, std::wstring command_line, int show) {
   std::vector<wchar_t> buffer(command_line.begin(), command_line.end());
   buffer.push_back(L'\0');
   if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                      &process)) {
-    return Fail("CreateProcessW failed: " +
-                std::to_string(GetLastError()));
+                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+    return Fail("CreateProcessW failed: " + std::to_string(GetLastError()));
   }
   if (job) AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);
@@ -477,8 +471,8 @@ int wmain(int argc, wchar_t** argv) {
                        &command_line)) {
       return Fail("bad --command-line-hex");
     }
-    int show = std::wcstol(Option(args, 1, L"--show", L"-1").c_str(), nullptr,
-                           10);
+    int show =
+        std::wcstol(Option(args, 1, L"--show", L"-1").c_str(), nullptr, 10);
     return Launch(args.back(), command_line, show);
   }
   if (command == L"startup-info") return StartupInfo();

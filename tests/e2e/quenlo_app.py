@@ -140,6 +140,10 @@ class QuenloRun:
         return self
 
     def __exit__(self, *exc):
+        self.dispose()
+
+    def dispose(self):
+        """Ends the process if it still runs and removes the run's files."""
         self.end()
         self._temp.cleanup()
 

@@ -56,10 +56,9 @@ class PlatformEffects : public ::testing::Test {
 
   HWND Create(DWORD style, int x, int y, int width, int height,
               HWND parent = nullptr) {
-    HWND window =
-        CreateWindowExW(0, kRecorderClass, L"effects", style, x, y, width,
-                        height, parent, nullptr, GetModuleHandleW(nullptr),
-                        nullptr);
+    HWND window = CreateWindowExW(0, kRecorderClass, L"effects", style, x, y,
+                                  width, height, parent, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     if (window) windows_.push_back(window);
     return window;
   }
@@ -270,7 +269,39 @@ TEST_F(PlatformEffects, ReparentingKeepsThePositionInTheNewParent) {
                                            expected.x + 50, expected.y + 60}));
 }
 
-// --- Showing, activation and focus --------------------------------------------
+// The Flutter view's road: a visible child parked under the message-only
+// parent, hosted by a hidden top-level window.
+TEST_F(PlatformEffects, ReparentingAVisibleChildHidesAndShowsItAgain) {
+  HWND parent = CreateTopLevel();
+  HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, HWND_MESSAGE);
+  ASSERT_NE(child, nullptr);
+  sim_test::ClearRecordedMessages();
+
+  SetParent(child, parent);
+
+  // Hidden and shown again without position messages (its parents are
+  // hidden), moved to where it was in its old parent's client area.
+  const ExpectedMessage kReparent[] = {
+      {WM_SHOWWINDOW, kSent | kWParam, FALSE},
+      {WM_WINDOWPOSCHANGING, kSent | kWParam, SWP_NOSIZE},
+      {WM_CHILDACTIVATE, kSent},
+      {WM_WINDOWPOSCHANGED, kSent | kWParam,
+       kNoClientSize | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOSIZE},
+      {WM_MOVE, kSent | kDefWindowProc | kLParam, 0, MAKELPARAM(0, 0)},
+      {WM_SHOWWINDOW, kSent | kWParam, TRUE},
+  };
+  EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(child), kReparent);
+  EXPECT_EQ(GetParent(child), parent);
+  POINT origin = {0, 0};
+  ClientToScreen(parent, &origin);
+  EXPECT_TRUE(SameRect(WindowRect(child),
+                       {origin.x, origin.y, origin.x + 100, origin.y + 100}));
+  EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
+  EXPECT_TRUE(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE);
+}
+
+// --- Showing, activation and focus
+// --------------------------------------------
 
 TEST_F(PlatformEffects, ShowingAHiddenWindowActivatesItAndSendsItsFirstSize) {
   HWND window = CreateTopLevel();
@@ -312,9 +343,11 @@ TEST_F(PlatformEffects, FocusingAChildActivatesItsHiddenTopLevelWindow) {
   // being activated.
   EXPECT_EQ(SetFocus(child), window);
 
+  // NOTE: WM_NCACTIVATE's wParam says whether the window is the foreground
+  // one, which under Wine depends on the X server's focus: not compared.
   const std::vector<ExpectedMessage> kFocusChild = {
       {WM_ACTIVATEAPP, kSent | kWParam, TRUE, 0, window},
-      {WM_NCACTIVATE, kSent | kWParam, TRUE, 0, window},
+      {WM_NCACTIVATE, kSent, 0, 0, window},
       {WM_ACTIVATE, kSent | kWParam, WA_ACTIVE, 0, window},
       {WM_SETFOCUS, kSent | kDefWindowProc | kWParam, 0, 0, window},
       {WM_KILLFOCUS, kSent | kWParam, reinterpret_cast<WPARAM>(child), 0,
@@ -328,7 +361,63 @@ TEST_F(PlatformEffects, FocusingAChildActivatesItsHiddenTopLevelWindow) {
   EXPECT_EQ(GetFocus(), child);
 }
 
-// --- Destruction ------------------------------------------------------------------
+// The host's whole road for its window: the view hosted, focused, and the
+// window shown.
+TEST_F(PlatformEffects, HostingAChildThenShowingTheWindow) {
+  HWND window = CreateTopLevel();
+  HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, HWND_MESSAGE);
+  RECT client = ClientRect(window);
+  sim_test::ClearRecordedMessages();
+
+  SetParent(child, window);
+  MoveWindow(child, 0, 0, client.right, client.bottom, TRUE);
+  SetFocus(child);
+  ShowWindow(window, SW_SHOWNORMAL);
+
+  const WPARAM kChild = reinterpret_cast<WPARAM>(child);
+  const WPARAM kWindow = reinterpret_cast<WPARAM>(window);
+  const std::vector<ExpectedMessage> kHostAndShow = {
+      // SetParent: hidden, moved in, shown (all under hidden parents).
+      {WM_SHOWWINDOW, kSent | kWParam, FALSE, 0, child},
+      {WM_WINDOWPOSCHANGING, kSent | kWParam, SWP_NOSIZE, 0, child},
+      {WM_CHILDACTIVATE, kSent, 0, 0, child},
+      {WM_WINDOWPOSCHANGED, kSent | kWParam,
+       kNoClientSize | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOSIZE, 0, child},
+      {WM_MOVE, kSent | kDefWindowProc, 0, 0, child},
+      {WM_SHOWWINDOW, kSent | kWParam, TRUE, 0, child},
+      // MoveWindow: the child fills the client area.
+      {WM_WINDOWPOSCHANGING, kSent | kWParam, SWP_NOZORDER | SWP_NOACTIVATE, 0,
+       child},
+      {WM_NCCALCSIZE, kSent | kWParam, TRUE, 0, child},
+      // No redrawing: the parent is hidden.
+      {WM_WINDOWPOSCHANGED, kSent | kWParam,
+       kNoClientMove | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOACTIVATE |
+           SWP_NOMOVE,
+       0, child},
+      {WM_SIZE, kSent | kDefWindowProc | kLParam, 0, ClientSize(window), child},
+      // SetFocus: the hidden window is activated first.
+      {WM_ACTIVATEAPP, kSent | kWParam, TRUE, 0, window},
+      {WM_NCACTIVATE, kSent, 0, 0, window},
+      {WM_ACTIVATE, kSent | kWParam, WA_ACTIVE, 0, window},
+      {WM_SETFOCUS, kSent | kDefWindowProc | kWParam, 0, 0, window},
+      {WM_KILLFOCUS, kSent | kWParam, kChild, 0, window},
+      {WM_SETFOCUS, kSent | kWParam, kWindow, 0, child},
+      // ShowWindow: already active, so no activation; its first size.
+      {WM_SHOWWINDOW, kSent | kWParam, TRUE, 0, window},
+      {WM_WINDOWPOSCHANGING, kSent | kWParam,
+       SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE, 0, window},
+      {WM_WINDOWPOSCHANGED, kSent | kWParam,
+       kNoClientMove | kNoClientSize | SWP_SHOWWINDOW | SWP_NOZORDER |
+           SWP_NOMOVE | SWP_NOSIZE,
+       0, window},
+      {WM_SIZE, kSent | kLParam, 0, ClientSize(window), window},
+      {WM_MOVE, kSent | kLParam, 0, ClientOrigin(window), window},
+  };
+  EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), kHostAndShow);
+}
+
+// --- Destruction
+// ------------------------------------------------------------------
 
 TEST_F(PlatformEffects, ClosingTheActiveWindowHidesDeactivatesAndDestroys) {
   HWND window = CreateTopLevel();
@@ -344,8 +433,7 @@ TEST_F(PlatformEffects, ClosingTheActiveWindowHidesDeactivatesAndDestroys) {
   const std::vector<ExpectedMessage> kClose = {
       {WM_CLOSE, kSent, 0, 0, window},
       {WM_WINDOWPOSCHANGING, kInClose | kWParam,
-       SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE |
-           SWP_NOSIZE,
+       SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE,
        0, window},
       {WM_WINDOWPOSCHANGED, kInClose | kWParam,
        kNoClientMove | kNoClientSize | SWP_HIDEWINDOW | SWP_NOACTIVATE |
@@ -397,7 +485,8 @@ TEST_F(PlatformEffects, DestroyingTheActiveWindowActivatesAnotherOne) {
   EXPECT_EQ(GetFocus(), shown);
 }
 
-// --- The queue ------------------------------------------------------------------------
+// --- The queue
+// ------------------------------------------------------------------------
 
 TEST_F(PlatformEffects, PostedMessagesComeBeforeTheQuitMessage) {
   HWND window = CreateTopLevel();
@@ -420,7 +509,8 @@ TEST_F(PlatformEffects, PostedMessagesComeBeforeTheQuitMessage) {
   EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), kPosted);
 }
 
-// --- Classes ---------------------------------------------------------------------------
+// --- Classes
+// ---------------------------------------------------------------------------
 
 TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
   constexpr wchar_t kClass[] = L"QUENLO_EFFECTS_CLASS";
@@ -460,7 +550,8 @@ TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
             nullptr);
 }
 
-// --- Command line ----------------------------------------------------------------------
+// --- Command line
+// ----------------------------------------------------------------------
 
 std::wstring Wide(const std::u16string& text) {
   return std::wstring(text.begin(), text.end());
@@ -475,26 +566,34 @@ struct SplitCase {
 TEST(CommandLineEffects, SplitsByTheWindowsRules) {
   const SplitCase kCases[] = {
       {"plain", u"prog a b", {u"prog", u"a", u"b"}},
-      {"quoted program with a space", u"\"C:\\Program Files\\q.exe\" x",
+      {"quoted program with a space",
+       u"\"C:\\Program Files\\q.exe\" x",
        {u"C:\\Program Files\\q.exe", u"x"}},
       {"program name keeps backslashes and ends at its quote",
-       u"\"C:\\dir\\\"rest x", {u"C:\\dir\\", u"rest", u"x"}},
+       u"\"C:\\dir\\\"rest x",
+       {u"C:\\dir\\", u"rest", u"x"}},
       {"quoted argument", u"prog \"a b\" c", {u"prog", u"a b", u"c"}},
-      {"2n backslashes before a quote", u"prog a\\\\\"b c\"",
+      {"2n backslashes before a quote",
+       u"prog a\\\\\"b c\"",
        {u"prog", u"a\\b c"}},
-      {"2n+1 backslashes before a quote", u"prog a\\\\\\\"b",
+      {"2n+1 backslashes before a quote",
+       u"prog a\\\\\\\"b",
        {u"prog", u"a\\\"b"}},
-      {"backslashes before other text", u"prog a\\\\b\\", {u"prog", u"a\\\\b\\"}},
+      {"backslashes before other text",
+       u"prog a\\\\b\\",
+       {u"prog", u"a\\\\b\\"}},
       {"empty quoted argument", u"prog \"\" x", {u"prog", u"", u"x"}},
       {"doubled quote inside quotes", u"prog \"a\"\"b\"", {u"prog", u"a\"b"}},
-      {"doubled quote ends the quoted part", u"prog \"a\"\"b c\"",
+      {"doubled quote ends the quoted part",
+       u"prog \"a\"\"b c\"",
        {u"prog", u"a\"b", u"c"}},
       {"three quotes", u"prog \"\"\"a", {u"prog", u"\"a"}},
       {"tabs and trailing blanks", u"prog\t a \t b  ", {u"prog", u"a", u"b"}},
       {"unterminated quote", u"prog \"a b", {u"prog", u"a b"}},
       {"program name only", u"prog", {u"prog"}},
       {"leading blank", u" a b", {u"", u"a", u"b"}},
-      {"non-ASCII and a surrogate pair", u"prog \u00e9 \U0001F600",
+      {"non-ASCII and a surrogate pair",
+       u"prog \u00e9 \U0001F600",
        {u"prog", u"\u00e9", u"\U0001F600"}},
   };
   for (const SplitCase& test : kCases) {
@@ -525,7 +624,8 @@ TEST(CommandLineEffects, EmptyCommandLineGivesTheExecutablesPath) {
   EXPECT_NE(path.find(L".exe"), std::wstring::npos);
 }
 
-// --- UTF-8 conversion ------------------------------------------------------------------
+// --- UTF-8 conversion
+// ------------------------------------------------------------------
 
 struct ConversionCase {
   const char* name;
@@ -541,9 +641,8 @@ TEST(TextConversionEffects, WideCharToMultiByteToUtf8) {
       {"two, three and four bytes", u"\u00e9\u20ac\U0001F600", true, 10,
        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"empty: the terminator alone", u"", true, 1, ""},
-      {"unpaired high surrogate, strict", std::u16string(u"a") + char16_t(0xD800) +
-                                              u"b",
-       true, 0, ""},
+      {"unpaired high surrogate, strict",
+       std::u16string(u"a") + char16_t(0xD800) + u"b", true, 0, ""},
       {"unpaired low surrogate, strict", std::u16string(1, char16_t(0xDC00)),
        true, 0, ""},
       {"high surrogate at the end, strict",
@@ -556,11 +655,12 @@ TEST(TextConversionEffects, WideCharToMultiByteToUtf8) {
     std::wstring text = Wide(test.text);
     DWORD flags = test.strict ? WC_ERR_INVALID_CHARS : 0;
     SetLastError(0);
-    int size = WideCharToMultiByte(CP_UTF8, flags, text.c_str(), -1, nullptr,
-                                   0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, flags, text.c_str(), -1, nullptr, 0,
+                                   nullptr, nullptr);
     EXPECT_EQ(size, test.answer);
     if (size == 0) {
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+      EXPECT_EQ(GetLastError(),
+                static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
       continue;
     }
     std::string converted(size, '\xff');
@@ -571,11 +671,11 @@ TEST(TextConversionEffects, WideCharToMultiByteToUtf8) {
     if (test.bytes.empty()) continue;
     // With an explicit length: no terminator; one byte short: failure.
     std::string exact(test.bytes.size(), '\xff');
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, flags, text.c_str(),
-                                  static_cast<int>(text.size()), exact.data(),
-                                  static_cast<int>(exact.size()), nullptr,
-                                  nullptr),
-              static_cast<int>(test.bytes.size()));
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_UTF8, flags, text.c_str(),
+                            static_cast<int>(text.size()), exact.data(),
+                            static_cast<int>(exact.size()), nullptr, nullptr),
+        static_cast<int>(test.bytes.size()));
     EXPECT_EQ(exact, test.bytes);
     SetLastError(0);
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, flags, text.c_str(),
@@ -587,7 +687,8 @@ TEST(TextConversionEffects, WideCharToMultiByteToUtf8) {
   }
 }
 
-// --- Registry ----------------------------------------------------------------------------
+// --- Registry
+// ----------------------------------------------------------------------------
 
 struct RegistryCase {
   const char* name;
@@ -627,8 +728,8 @@ TEST(RegistryEffects, RegGetValueAdmitsOnlyTheTypesAsked) {
     SCOPED_TRACE(test.name);
     DWORD value = 0;
     DWORD size = sizeof(value);
-    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kKey, test.value_name,
-                           test.flags, nullptr, &value, &size),
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kKey, test.value_name, test.flags,
+                           nullptr, &value, &size),
               test.answer);
     if (test.answer == ERROR_SUCCESS) EXPECT_EQ(value, test.value);
   }
@@ -647,7 +748,8 @@ TEST(RegistryEffects, RegGetValueAdmitsOnlyTheTypesAsked) {
   EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, kKey), ERROR_SUCCESS);
 }
 
-// --- Monitors -----------------------------------------------------------------------------
+// --- Monitors
+// -----------------------------------------------------------------------------
 
 TEST(MonitorEffects, MonitorFromPointFindsTheNearestOrNone) {
   EXPECT_NE(MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONEAREST), nullptr);

@@ -60,16 +60,16 @@ void ExpectChildFillsClientArea(HWND parent, HWND child) {
   GetClientRect(parent, &client);
   POINT origin = {0, 0};
   ClientToScreen(parent, &origin);
-  EXPECT_TRUE(SameRect(WindowRect(child),
-                       {origin.x, origin.y, origin.x + client.right,
-                        origin.y + client.bottom}));
+  EXPECT_TRUE(SameRect(
+      WindowRect(child),
+      {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom}));
 }
 
 // A child like the Flutter view: visible, parked under the message-only
 // parent until it is hosted.
 HWND MakeChild() {
-  return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10,
-                         10, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+  return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                         HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
                          nullptr);
 }
 

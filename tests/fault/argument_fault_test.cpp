@@ -23,7 +23,9 @@ struct ArgumentCase {
 };
 
 // Test names and failure reports show the case by its name.
-void PrintTo(const ArgumentCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const ArgumentCase& value, std::ostream* out) {
+  *out << value.name;
+}
 
 // Repeats `unit` `count` times.
 template <typename Text>
@@ -38,7 +40,8 @@ ArgumentCase ManyArguments(size_t count) {
   ArgumentCase many{"arguments_" + std::to_string(count), u"Quenlo.exe", {}};
   for (size_t i = 0; i < count; ++i) {
     std::string argument = "a" + std::to_string(i);
-    many.command_line += u" " + std::u16string(argument.begin(), argument.end());
+    many.command_line +=
+        u" " + std::u16string(argument.begin(), argument.end());
     many.arguments.push_back(argument);
   }
   return many;
@@ -53,12 +56,11 @@ ArgumentCase LongestCommandLine() {
   const std::u16string unit = {0x00E9, 0x20AC, 0xD83D, 0xDE00, u'x'};
   const size_t units = (32000 - program.size()) / unit.size();
   const size_t rest = 32000 - program.size() - units * unit.size();
-  ArgumentCase longest{"command_line_of_32000_units",
-                       program + Repeat(unit, units) +
-                           std::u16string(rest, u'y'),
-                       {Repeat(std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x"),
-                               units) +
-                        std::string(rest, 'y')}};
+  ArgumentCase longest{
+      "command_line_of_32000_units",
+      program + Repeat(unit, units) + std::u16string(rest, u'y'),
+      {Repeat(std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x"), units) +
+       std::string(rest, 'y')}};
   return longest;
 }
 
@@ -102,14 +104,14 @@ std::vector<ArgumentCase> ArgumentCases() {
       {"trailing_backslash", u"Q trailing\\", {"trailing\\"}},
       {"tab_separates", u"Q a\tb", {"a", "b"}},
       {"empty_quoted_argument", u"Q \"\"", {""}},
-      {"doubled_quote_inside_quotes_ends_them", u"Q a\"b\"\" c d",
+      {"doubled_quote_inside_quotes_ends_them",
+       u"Q a\"b\"\" c d",
        {"ab\"", "c", "d"}},
       {"tripled_quotes", u"Q \"\"\"a\"\"\" b", {"\"a\"", "b"}},
       {"quoted_program_name", u"\"C:\\Program Files\\Quenlo.exe\" x", {"x"}},
       // The program name ends at its closing quote, blank or not; its
       // backslashes escape nothing.
-      {"text_right_after_quoted_program_name", u"\"C:\\dir\\\"x y",
-       {"x", "y"}},
+      {"text_right_after_quoted_program_name", u"\"C:\\dir\\\"x y", {"x", "y"}},
       {"blank_before_program_name", u" lead x", {"lead", "x"}},
   };
   cases.insert(cases.end(), std::begin(kQuoting), std::end(kQuoting));

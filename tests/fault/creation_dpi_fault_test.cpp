@@ -90,13 +90,13 @@ TEST_P(CreationDpiTest, GivesTheTruncatedScaledRectangle) {
   EXPECT_EQ(view.bottom - view.top, client.bottom);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CreationDpiTest,
-    ::testing::Combine(::testing::ValuesIn(Dpis()),
-                       ::testing::ValuesIn(kGeometries)),
-    [](const auto& info) {
-      return "dpi" + std::to_string(std::get<0>(info.param)) + "_" +
-             std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, CreationDpiTest,
+                         ::testing::Combine(::testing::ValuesIn(Dpis()),
+                                            ::testing::ValuesIn(kGeometries)),
+                         [](const auto& info) {
+                           return "dpi" +
+                                  std::to_string(std::get<0>(info.param)) +
+                                  "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE prev,
-                      wchar_t* command_line, int show_command);
+int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE prev, wchar_t* command_line,
+                      int show_command);
 
 namespace fault {
 

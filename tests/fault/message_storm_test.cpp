@@ -7,12 +7,13 @@
 #include <flutter_windows_fake.h>
 #include <gtest/gtest.h>
 #include <sim/sim.h>
+#include <sim_checks.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ const StormCase kStorms[] = {
 
 // What the storm asked for last, to compare with the final state.
 struct Expected {
-  std::optional<RECT> window_rect;  // from the last WM_DPICHANGED applied
+  RECT window_rect = {};  // from the last WM_DPICHANGED applied, if any
   int font_reloads = 0;
   std::optional<DWORD> dark_flag;  // from the last readable theme value
 };
@@ -77,9 +78,7 @@ TEST_P(MessageStormTest, EndsInTheStateTheLastMessagesAskFor) {
   HWND view = fake::ViewWindow();
 
   Expected expected;
-  RECT created = {};
-  GetWindowRect(top_level, &created);
-  expected.window_rect = created;
+  GetWindowRect(top_level, &expected.window_rect);
 
   // minstd_rand's sequence is fixed by the standard: the same storm on
   // every machine.
@@ -104,10 +103,9 @@ TEST_P(MessageStormTest, EndsInTheStateTheLastMessagesAskFor) {
                                reinterpret_cast<LPARAM>(&suggested)),
                   0);
         if (!HandledByViewController(WM_DPICHANGED)) {
-          expected.window_rect = {
-              suggested.left, suggested.top,
-              std::max(suggested.right, suggested.left),
-              std::max(suggested.bottom, suggested.top)};
+          expected.window_rect = {suggested.left, suggested.top,
+                                  std::max(suggested.right, suggested.left),
+                                  std::max(suggested.bottom, suggested.top)};
         }
         break;
       }
@@ -159,7 +157,8 @@ TEST_P(MessageStormTest, EndsInTheStateTheLastMessagesAskFor) {
         break;
     }
     if ((sent + 1) % kChunk == 0) {
-      most_calls_in_a_chunk = std::max(most_calls_in_a_chunk, sim::Calls().size());
+      most_calls_in_a_chunk =
+          std::max(most_calls_in_a_chunk, sim::Calls().size());
       sim::ClearCalls();
       sim::ClearMessages();
     }
@@ -168,10 +167,10 @@ TEST_P(MessageStormTest, EndsInTheStateTheLastMessagesAskFor) {
 
   RECT rect = {};
   GetWindowRect(top_level, &rect);
-  EXPECT_EQ(rect.left, expected.window_rect->left);
-  EXPECT_EQ(rect.top, expected.window_rect->top);
-  EXPECT_EQ(rect.right, expected.window_rect->right);
-  EXPECT_EQ(rect.bottom, expected.window_rect->bottom);
+  EXPECT_EQ(rect.left, expected.window_rect.left);
+  EXPECT_EQ(rect.top, expected.window_rect.top);
+  EXPECT_EQ(rect.right, expected.window_rect.right);
+  EXPECT_EQ(rect.bottom, expected.window_rect.bottom);
 
   // The view still fills the client area and has the focus.
   RECT client = {};
@@ -232,18 +231,19 @@ class SelfSendingWindow : public FlutterWindow {
 TEST(MessagesAfterDestroy, ReachTheBaseHandlerAndChangeNothingHeld) {
   RECT suggested = {100, 50, 2020, 1130};
   const std::vector<SelfSendingWindow::Sent> kAfterDestroy = {
-      {WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)},
+      {WM_DPICHANGED, MAKEWPARAM(144, 144),
+       reinterpret_cast<LPARAM>(&suggested)},
       {WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)},
       {WM_ACTIVATE, WA_ACTIVE, 0},
       {WM_FONTCHANGE, 0, 0},
       {WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0},
   };
-  sim::SetRegistryDword(HKEY_CURRENT_USER, fault::kThemeKey,
-                        fault::kThemeValue, 0);
+  sim::SetRegistryDword(HKEY_CURRENT_USER, fault::kThemeKey, fault::kThemeValue,
+                        0);
   {
     SelfSendingWindow window(EngineBundle(L"data"), kAfterDestroy);
-    ASSERT_TRUE(window.CreateNativeWindow(
-        L"Quenlo", Win32Window::Point(10, 10), Win32Window::Size(1280, 720)));
+    ASSERT_TRUE(window.CreateNativeWindow(L"Quenlo", Win32Window::Point(10, 10),
+                                          Win32Window::Size(1280, 720)));
     window.SetQuitWhenClosed(true);
     HWND top_level = window.window_handle();
     sim::ClearCalls();
@@ -254,6 +254,16 @@ TEST(MessagesAfterDestroy, ReachTheBaseHandlerAndChangeNothingHeld) {
     // the view controller was gone, so no fonts were reloaded.
     EXPECT_EQ(window.answers(), std::vector<LRESULT>(kAfterDestroy.size(), 0));
     EXPECT_EQ(fake::FontReloads(), 0);
+    // The base handled them on the window itself: the DPI change moved it
+    // and the colorization change re-read the theme.
+    const std::string name = sim::HandleName(top_level);
+    const sim_test::ExpectedCall kBaseEffects[] = {
+        {"SetWindowPos", name + ", null, 100, 50, 1920, 1080, 0x14"},
+        {"DwmSetWindowAttribute", name + ", 20, 1, 4"},
+    };
+    EXPECT_CALLS_OF(({"SetWindowPos", "DwmSetWindowAttribute",
+                      "FlutterDesktopEngineReloadSystemFonts"}),
+                    kBaseEffects);
     EXPECT_EQ(window.window_handle(), nullptr);
     EXPECT_TRUE(sim::QuitPosted());
     EXPECT_TRUE(sim::LiveWindows().empty());

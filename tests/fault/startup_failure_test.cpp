@@ -29,7 +29,9 @@ struct StartupFailure {
 };
 
 // Test names and failure reports show the case by its name.
-void PrintTo(const StartupFailure& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const StartupFailure& value, std::ostream* out) {
+  *out << value.name;
+}
 
 const std::vector<std::string> kArguments = {"first", "second"};
 
@@ -65,21 +67,18 @@ const StartupFailure kFailures[] = {
        sim::SetFailure("_dup2");
      },
      0, kArguments},
-    {"co_initialize", [] { sim::SetFailure("CoInitializeEx"); }, 0,
-     kArguments},
+    {"co_initialize", [] { sim::SetFailure("CoInitializeEx"); }, 0, kArguments},
     {"command_line_to_argv", [] { sim::SetFailure("CommandLineToArgvW"); }, 0,
      std::vector<std::string>{}},
-    {"wide_char_to_multi_byte",
-     [] { sim::SetFailure("WideCharToMultiByte"); }, 0,
-     std::vector<std::string>{"", ""}},
+    {"wide_char_to_multi_byte", [] { sim::SetFailure("WideCharToMultiByte"); },
+     0, std::vector<std::string>{"", ""}},
     {"user32_not_loadable", [] { sim::SetUser32Available(false); }, 0,
      kArguments},
     {"theme_unreadable", [] { sim::SetFailure("RegGetValueW"); }, 0,
      kArguments},
 };
 
-class StartupFailureTest : public ::testing::TestWithParam<StartupFailure> {
-};
+class StartupFailureTest : public ::testing::TestWithParam<StartupFailure> {};
 
 TEST_P(StartupFailureTest, ExitsWithItsCodeAndLeavesNothingBehind) {
   const StartupFailure& failure = GetParam();

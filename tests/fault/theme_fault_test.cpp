@@ -26,7 +26,7 @@ constexpr DWORD kRegDwordBigEndian = 5;   // REG_DWORD_BIG_ENDIAN
 
 struct ThemeCase {
   const char* name;
-  std::function<void()> store;  // puts the value (or not) in the registry
+  std::function<void()> store;     // puts the value (or not) in the registry
   std::optional<DWORD> dark_flag;  // none: the frame is left alone
 };
 
@@ -34,13 +34,13 @@ struct ThemeCase {
 void PrintTo(const ThemeCase& value, std::ostream* out) { *out << value.name; }
 
 void StoreValue(DWORD type, std::vector<uint8_t> data) {
-  sim::SetRegistryValue(HKEY_CURRENT_USER, fault::kThemeKey,
-                        fault::kThemeValue, type, data);
+  sim::SetRegistryValue(HKEY_CURRENT_USER, fault::kThemeKey, fault::kThemeValue,
+                        type, data);
 }
 
 void StoreDword(DWORD value) {
-  sim::SetRegistryDword(HKEY_CURRENT_USER, fault::kThemeKey,
-                        fault::kThemeValue, value);
+  sim::SetRegistryDword(HKEY_CURRENT_USER, fault::kThemeKey, fault::kThemeValue,
+                        value);
 }
 
 const ThemeCase kThemeCases[] = {

@@ -17,12 +17,24 @@ int default_procedure_depth = 0;
 bool dispatching = false;
 
 constexpr UINT kSimulatedMessages[] = {
-    WM_CREATE,         WM_DESTROY,          WM_MOVE,
-    WM_SIZE,           WM_ACTIVATE,         WM_SETFOCUS,
-    WM_KILLFOCUS,      WM_CLOSE,            WM_SHOWWINDOW,
-    WM_ACTIVATEAPP,    WM_CHILDACTIVATE,    WM_GETMINMAXINFO,
-    WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCCREATE,
-    WM_NCDESTROY,      WM_NCCALCSIZE,       WM_NCACTIVATE,
+    WM_CREATE,
+    WM_DESTROY,
+    WM_MOVE,
+    WM_SIZE,
+    WM_ACTIVATE,
+    WM_SETFOCUS,
+    WM_KILLFOCUS,
+    WM_CLOSE,
+    WM_SHOWWINDOW,
+    WM_ACTIVATEAPP,
+    WM_CHILDACTIVATE,
+    WM_GETMINMAXINFO,
+    WM_WINDOWPOSCHANGING,
+    WM_WINDOWPOSCHANGED,
+    WM_NCCREATE,
+    WM_NCDESTROY,
+    WM_NCCALCSIZE,
+    WM_NCACTIVATE,
     WM_PARENTNOTIFY,
 };
 
@@ -56,7 +68,8 @@ LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wparam,
     unsigned flags = dispatching && procedure_depth == 0 ? kPosted : kSent;
     if (default_procedure_depth > 0) flags |= kDefWindowProc;
     Message record = {window, message, wparam, lparam, flags};
-    if (message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) {
+    if ((message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) &&
+        lparam) {
       record.wparam = reinterpret_cast<const WINDOWPOS*>(lparam)->flags;
     }
     if (CarriesRecordAddress(message)) record.lparam = 0;

@@ -53,8 +53,8 @@ std::string ExpectedText(const ExpectedMessage& entry, WindowNames& names) {
 }
 
 std::string ActualText(const Message& message, WindowNames& names) {
-  return names.Name(message.window) + MessageName(message.message) + " " + FlagText(message.flags) +
-         " w=" + HexText(message.wparam) +
+  return names.Name(message.window) + MessageName(message.message) + " " +
+         FlagText(message.flags) + " w=" + HexText(message.wparam) +
          " l=" + HexText(static_cast<uint64_t>(message.lparam));
 }
 
@@ -88,8 +88,8 @@ struct Row {
   std::string actual;
 };
 
-bool Check(const SequenceView& view, const std::string& what,
-           const char* file, int line) {
+bool Check(const SequenceView& view, const std::string& what, const char* file,
+           int line) {
   std::vector<Row> rows;
   size_t e = 0;
   size_t a = 0;
@@ -176,7 +176,9 @@ bool CheckCalls(const std::vector<ExpectedCall>& expected,
                                                : expected[e].arguments);
         return (expected[e].flags & kOptional) ? text + " (optional)" : text;
       },
-      [&](size_t a) { return CallText(actual[a].function, actual[a].arguments); }};
+      [&](size_t a) {
+        return CallText(actual[a].function, actual[a].arguments);
+      }};
   return Check(view, what, file, line);
 }
 

@@ -81,8 +81,8 @@ const std::vector<Entry>& Sequence(const std::vector<Entry>& entries) {
 
 // Checks recorded messages (a std::vector<sim_test::Message>) against an
 // expected table.
-#define EXPECT_MESSAGE_SEQUENCE(actual, expected)                              \
-  ::sim_test::CheckMessages(::sim_test::Sequence(expected), (actual),         \
+#define EXPECT_MESSAGE_SEQUENCE(actual, expected)                     \
+  ::sim_test::CheckMessages(::sim_test::Sequence(expected), (actual), \
                             #expected, __FILE__, __LINE__)
 
 #endif  // QUENLO_TESTS_SUPPORT_SEQUENCE_CHECK_H_

@@ -23,11 +23,11 @@ std::vector<Call> LoggedCallsOf(const std::set<std::string>& functions) {
 }
 
 std::vector<Message> LoggedMessages(HWND window) {
-  static_assert(static_cast<unsigned>(sim::kSent) == kSent &&
-                    static_cast<unsigned>(sim::kPosted) == kPosted &&
-                    static_cast<unsigned>(sim::kDefWindowProc) ==
-                        kDefWindowProc,
-                "the sim and the checks read message flags alike");
+  static_assert(
+      static_cast<unsigned>(sim::kSent) == kSent &&
+          static_cast<unsigned>(sim::kPosted) == kPosted &&
+          static_cast<unsigned>(sim::kDefWindowProc) == kDefWindowProc,
+      "the sim and the checks read message flags alike");
   std::vector<Message> messages;
   for (const sim::MessageRecord& record : sim::Messages()) {
     if (!window || record.window == window) {

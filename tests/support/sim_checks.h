@@ -34,22 +34,22 @@ std::vector<Message> LoggedMessages(HWND window = nullptr);
 }  // namespace sim_test
 
 // The whole call log against an expected table.
-#define EXPECT_CALLS(expected)                                            \
-  ::sim_test::CheckCalls(::sim_test::Sequence(expected),                  \
+#define EXPECT_CALLS(expected)                                           \
+  ::sim_test::CheckCalls(::sim_test::Sequence(expected),                 \
                          ::sim_test::LoggedCalls(), #expected, __FILE__, \
                          __LINE__)
 
 // The calls of the listed functions (a braced list, in parentheses)
 // against an expected table.
-#define EXPECT_CALLS_OF(functions, expected)                         \
-  ::sim_test::CheckCalls(                                            \
-      ::sim_test::Sequence(expected),                                \
-      ::sim_test::LoggedCallsOf(std::set<std::string> functions),    \
-      #expected, __FILE__, __LINE__)
+#define EXPECT_CALLS_OF(functions, expected)                                 \
+  ::sim_test::CheckCalls(                                                    \
+      ::sim_test::Sequence(expected),                                        \
+      ::sim_test::LoggedCallsOf(std::set<std::string> functions), #expected, \
+      __FILE__, __LINE__)
 
 // The messages that reached `window`'s procedure against an expected table.
-#define EXPECT_MESSAGES(window, expected)                                   \
-  ::sim_test::CheckMessages(::sim_test::Sequence(expected),                 \
+#define EXPECT_MESSAGES(window, expected)                                  \
+  ::sim_test::CheckMessages(::sim_test::Sequence(expected),                \
                             ::sim_test::LoggedMessages(window), #expected, \
                             __FILE__, __LINE__)
 

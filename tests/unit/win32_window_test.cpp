@@ -85,8 +85,9 @@ class RecordingWindow : public Win32Window {
 class Win32WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::NameHandle(reinterpret_cast<const void*>(&Win32Window::WindowProcedure),
-                    "WindowProcedure");
+    sim::NameHandle(
+        reinterpret_cast<const void*>(&Win32Window::WindowProcedure),
+        "WindowProcedure");
   }
 
   void TearDown() override {
@@ -115,8 +116,10 @@ class Win32WindowTest : public ::testing::Test {
 // Some message of the default window procedure's calls starts with
 // `arguments` (e.g. "hwnd1, WM_SIZE").
 bool DefaultProcedureSaw(const std::string& arguments) {
-  for (const sim_test::Call& call : sim_test::LoggedCallsOf({"DefWindowProcW"})) {
-    if (call.arguments.compare(0, arguments.size(), arguments) == 0) return true;
+  for (const sim_test::Call& call :
+       sim_test::LoggedCallsOf({"DefWindowProcW"})) {
+    if (call.arguments.compare(0, arguments.size(), arguments) == 0)
+      return true;
   }
   return false;
 }
@@ -190,19 +193,39 @@ struct ScalingCase {
 
 const ScalingCase kScalingCases[] = {
     {"96 passes unchanged", 96, 96, {10, 10}, "monitor1", {10, 10, 1290, 730}},
-    {"104 truncates 116.99999999999999", 104, 96, {108, 10}, "monitor1",
+    {"104 truncates 116.99999999999999",
+     104,
+     96,
+     {108, 10},
+     "monitor1",
      {116, 10, 116 + 1386, 10 + 780}},
-    {"120 truncates 12.5", 120, 96, {10, 10}, "monitor1",
+    {"120 truncates 12.5",
+     120,
+     96,
+     {10, 10},
+     "monitor1",
      {12, 12, 12 + 1600, 12 + 900}},
-    {"120 truncates -12.5 toward zero", 120, 96, {-10, 10}, "monitor1",
+    {"120 truncates -12.5 toward zero",
+     120,
+     96,
+     {-10, 10},
+     "monitor1",
      {-12, 12, -12 + 1600, 12 + 900}},
     {"144", 144, 96, {10, 10}, "monitor1", {15, 15, 15 + 1920, 15 + 1080}},
     {"168", 168, 96, {10, 10}, "monitor1", {17, 17, 17 + 2240, 17 + 1260}},
     {"192", 192, 96, {10, 10}, "monitor1", {20, 20, 20 + 2560, 20 + 1440}},
-    {"the origin's monitor, though the window reaches the next", 96, 192,
-     {1900, 10}, "monitor1", {1900, 10, 1900 + 1280, 10 + 720}},
-    {"the second monitor's DPI for an origin on it", 96, 192, {2000, 10},
-     "monitor2", {4000, 20, 4000 + 2560, 20 + 1440}},
+    {"the origin's monitor, though the window reaches the next",
+     96,
+     192,
+     {1900, 10},
+     "monitor1",
+     {1900, 10, 1900 + 1280, 10 + 720}},
+    {"the second monitor's DPI for an origin on it",
+     96,
+     192,
+     {2000, 10},
+     "monitor2",
+     {4000, 20, 4000 + 2560, 20 + 1440}},
 };
 
 TEST_F(Win32WindowTest, CreationScalesOriginAndSizeForTheOriginsMonitor) {
@@ -234,7 +257,8 @@ TEST_F(Win32WindowTest, CreationScalesOriginAndSizeForTheOriginsMonitor) {
   }
 }
 
-// --- The class and the window objects -----------------------------------------
+// --- The class and the window objects
+// -----------------------------------------
 
 TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredWithTheLastObject) {
   const ExpectedCall kRegistration[] = {
@@ -250,9 +274,8 @@ TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredWithTheLastObject) {
       {"UnregisterClassW", std::string(kClassName) + ", null"},
       {"UnregisterClassW", std::string(kClassName) + ", null"},
   };
-  const std::set<std::string> kClassCalls = {"RegisterClassW",
-                                             "UnregisterClassW",
-                                             "DestroyWindow"};
+  const std::set<std::string> kClassCalls = {
+      "RegisterClassW", "UnregisterClassW", "DestroyWindow"};
   auto first = std::make_unique<RecordingWindow>("first");
   auto second = std::make_unique<RecordingWindow>("second");
   EXPECT_EQ(live_window_count, 2);
@@ -345,14 +368,15 @@ TEST_F(Win32WindowTest, CreatingAgainDestroysTheOldWindowFirst) {
   sim::ClearCalls();
   EXPECT_TRUE(window.Create());
 
-  EXPECT_CALLS_OF(({"OnTeardown", "DestroyWindow", "PostQuitMessage",
-                    "RegisterClassW", "UnregisterClassW", "CreateWindowExW",
-                    "OnCreate"}),
-                  kRecreation);
+  EXPECT_CALLS_OF(
+      ({"OnTeardown", "DestroyWindow", "PostQuitMessage", "RegisterClassW",
+        "UnregisterClassW", "CreateWindowExW", "OnCreate"}),
+      kRecreation);
   EXPECT_EQ(sim::LiveWindows(), std::vector<HWND>{window.window_handle()});
 }
 
-// --- Binding at WM_NCCREATE -------------------------------------------------------
+// --- Binding at WM_NCCREATE
+// -------------------------------------------------------
 
 struct BindingCase {
   const char* name;
@@ -410,8 +434,7 @@ TEST_F(Win32WindowTest, NcCreateBindsTheObjectWithOrWithoutNonClientScaling) {
     EXPECT_EQ(window.window_handle(), handle);
     EXPECT_EQ(sim::WindowUserData(handle),
               reinterpret_cast<LONG_PTR>(static_cast<Win32Window*>(&window)));
-    EXPECT_EQ(sim::NonClientDpiScalingEnabled(handle),
-              test.function_available);
+    EXPECT_EQ(sim::NonClientDpiScalingEnabled(handle), test.function_available);
     EXPECT_EQ(sim::User32References(), 0);
   }
 }
@@ -430,7 +453,8 @@ TEST_F(Win32WindowTest, HandleIsSetBeforeCreateWindowReturns) {
   EXPECT_EQ(window.received()[1].handle_then, handle);
 }
 
-// --- WM_DESTROY ---------------------------------------------------------------------
+// --- WM_DESTROY
+// ---------------------------------------------------------------------
 
 struct DestroyCase {
   const char* name;
@@ -447,7 +471,10 @@ TEST_F(Win32WindowTest, DestroyTearsDownUnregistersWhereAllowedThenQuits) {
        {true},
        false,
        {{"OnTeardown", "null"}, {"PostQuitMessage", "0"}}},
-      {"close, quit on then off", {true, false}, false, {{"OnTeardown", "null"}}},
+      {"close, quit on then off",
+       {true, false},
+       false,
+       {{"OnTeardown", "null"}}},
       // The last object: its destruction destroys the window, whose
       // WM_DESTROY (the base's hooks only by then) tries the unregistration
       // before the quit message; the destructor tries it again afterwards.
@@ -508,7 +535,8 @@ TEST_F(Win32WindowTest, MessagesAfterDestroyStillReachTheObject) {
   EXPECT_EQ(received.back().handle_then, nullptr);
 }
 
-// --- WM_DPICHANGED, WM_SIZE, WM_ACTIVATE ---------------------------------------------
+// --- WM_DPICHANGED, WM_SIZE, WM_ACTIVATE
+// ---------------------------------------------
 
 TEST_F(Win32WindowTest, DpiChangeMovesTheWindowToTheSuggestedRectangle) {
   const ExpectedCall kMove[] = {
@@ -529,9 +557,11 @@ TEST_F(Win32WindowTest, DpiChangeMovesTheWindowToTheSuggestedRectangle) {
   EXPECT_FALSE(DefaultProcedureSaw("hwnd1, WM_DPICHANGED"));
 }
 
-TEST_F(Win32WindowTest, SizeMovesTheChildToTheClientAreaWhateverTheMessageSays) {
-  const std::string move_child = "hwnd2, 0, 0, " + std::to_string(kClientWidth) +
-                                 ", " + std::to_string(kClientHeight) + ", 1";
+TEST_F(Win32WindowTest,
+       SizeMovesTheChildToTheClientAreaWhateverTheMessageSays) {
+  const std::string move_child = "hwnd2, 0, 0, " +
+                                 std::to_string(kClientWidth) + ", " +
+                                 std::to_string(kClientHeight) + ", 1";
   const ExpectedCall kWithChild[] = {
       {"GetClientRect", "hwnd1, out"},
       {"MoveWindow", move_child},
@@ -593,7 +623,8 @@ TEST_F(Win32WindowTest, EveryActivationStateFocusesTheChild) {
   }
 }
 
-// --- Theme --------------------------------------------------------------------------
+// --- Theme
+// --------------------------------------------------------------------------
 
 struct ThemeCase {
   const char* name;
@@ -601,18 +632,20 @@ struct ThemeCase {
   const char* dark_flag;  // the attribute's value, or null for none set
 };
 
-TEST_F(Win32WindowTest, ThemeFollowsAppsUseLightThemeOnCreationAndColorization) {
+TEST_F(Win32WindowTest,
+       ThemeFollowsAppsUseLightThemeOnCreationAndColorization) {
   const ThemeCase kCases[] = {
       {"0: dark", [] { SetTheme(0); }, "1"},
       {"1: light", [] { SetTheme(1); }, "0"},
       {"2: light", [] { SetTheme(2); }, "0"},
       {"0xffffffff: light", [] { SetTheme(0xffffffff); }, "0"},
-      {"value missing", [] { sim::CreateRegistryKey(HKEY_CURRENT_USER, kThemeKey); },
-       nullptr},
+      {"value missing",
+       [] { sim::CreateRegistryKey(HKEY_CURRENT_USER, kThemeKey); }, nullptr},
       {"key missing", [] {}, nullptr},
       {"text \"0\"",
        [] {
-         sim::SetRegistryString(HKEY_CURRENT_USER, kThemeKey, kThemeValue, L"0");
+         sim::SetRegistryString(HKEY_CURRENT_USER, kThemeKey, kThemeValue,
+                                L"0");
        },
        nullptr},
       {"binary 4 bytes of 0",
@@ -624,7 +657,8 @@ TEST_F(Win32WindowTest, ThemeFollowsAppsUseLightThemeOnCreationAndColorization) 
   };
   for (const ThemeCase& test : kCases) {
     SCOPED_TRACE(test.name);
-    std::vector<ExpectedCall> expected = {{"RegGetValueW", kThemeReadArguments}};
+    std::vector<ExpectedCall> expected = {
+        {"RegGetValueW", kThemeReadArguments}};
     if (test.dark_flag) {
       expected.push_back({"DwmSetWindowAttribute",
                           std::string("hwnd1, 20, ") + test.dark_flag + ", 4"});
@@ -661,7 +695,8 @@ TEST_F(Win32WindowTest, LightThemeMakesADarkFrameLightAgain) {
   EXPECT_EQ(sim::DwmAttribute(handle, 20), std::optional<DWORD>(0));
 }
 
-// --- ShowNormal, HostChildView --------------------------------------------------------
+// --- ShowNormal, HostChildView
+// --------------------------------------------------------
 
 TEST_F(Win32WindowTest, ShowNormalAnswersWhetherTheWindowWasVisible) {
   const ExpectedCall kShows[] = {
@@ -680,8 +715,8 @@ TEST_F(Win32WindowTest, ShowNormalAnswersWhetherTheWindowWasVisible) {
 }
 
 TEST_F(Win32WindowTest, HostingASecondChildLeavesTheFirstParentedButUnmanaged) {
-  const std::string client = std::to_string(kClientWidth) + ", " +
-                             std::to_string(kClientHeight);
+  const std::string client =
+      std::to_string(kClientWidth) + ", " + std::to_string(kClientHeight);
   const ExpectedCall kHosting[] = {
       {"SetParent", "hwnd2, hwnd1"},
       {"GetClientRect", "hwnd1, out"},
@@ -717,10 +752,11 @@ TEST_F(Win32WindowTest, HostingASecondChildLeavesTheFirstParentedButUnmanaged) {
   sim::ClearCalls();
   MoveWindow(window.window_handle(), 100, 50, 800, 600, TRUE);
   SendMessageW(window.window_handle(), WM_ACTIVATE, WA_ACTIVE, 0);
-  EXPECT_CALLS_OF(({"MoveWindow", "SetFocus"}),
-                  (std::vector<ExpectedCall>{
-                      {"MoveWindow", "hwnd1, 100, 50, 800, 600, 1"},
-                      kOnlyTheSecondFollows[0], kOnlyTheSecondFollows[1]}));
+  EXPECT_CALLS_OF(
+      ({"MoveWindow", "SetFocus"}),
+      (std::vector<ExpectedCall>{{"MoveWindow", "hwnd1, 100, 50, 800, 600, 1"},
+                                 kOnlyTheSecondFollows[0],
+                                 kOnlyTheSecondFollows[1]}));
   EXPECT_EQ(GetParent(first), window.window_handle());
   EXPECT_FALSE(SameRect(WindowRect(first), WindowRect(second)));
   EXPECT_EQ(WindowRect(first).right - WindowRect(first).left,

@@ -5,10 +5,10 @@
 // uses, as it is with WIN32_LEAN_AND_MEAN (shellapi.h, objbase.h and
 // dwmapi.h are included separately).
 
+#include "winbase.h"
 #include "windef.h"
 #include "winerror.h"
-#include "winbase.h"
-#include "winuser.h"
 #include "winreg.h"
+#include "winuser.h"
 
 #endif  // QUENLO_SIM_WINDOWS_H_

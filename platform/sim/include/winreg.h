@@ -32,8 +32,8 @@
 extern "C" {
 #endif
 
-LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name,
-                     DWORD flags, LPDWORD type, PVOID data, LPDWORD data_size);
+LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name, DWORD flags,
+                     LPDWORD type, PVOID data, LPDWORD data_size);
 LSTATUS RegSetKeyValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name,
                         DWORD type, LPCVOID data, DWORD data_size);
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR sub_key);

@@ -86,7 +86,7 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define WS_THICKFRAME 0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW                                                \
+#define WS_OVERLAPPEDWINDOW                                                   \
   (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | \
    WS_MAXIMIZEBOX)
 #define WS_EX_NOPARENTNOTIFY 0x00000004L
@@ -241,8 +241,7 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name,
 
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
                      DWORD style, int x, int y, int width, int height,
-                     HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param);
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
@@ -258,8 +257,7 @@ BOOL ScreenToClient(HWND window, LPPOINT point);
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width,
                   int height, UINT flags);
-BOOL MoveWindow(HWND window, int x, int y, int width, int height,
-                BOOL repaint);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL ShowWindow(HWND window, int command);
 
 HWND SetFocus(HWND window);
@@ -270,15 +268,13 @@ BOOL EnableNonClientDpiScaling(HWND window);
 
 // --- Messages ---------------------------------------------------------------
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam,
-                       LPARAM lparam);
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int exit_code);
-BOOL GetMessageW(LPMSG message, HWND window, UINT filter_min,
-                 UINT filter_max);
-BOOL PeekMessageW(LPMSG message, HWND window, UINT filter_min,
-                  UINT filter_max, UINT remove);
+BOOL GetMessageW(LPMSG message, HWND window, UINT filter_min, UINT filter_max);
+BOOL PeekMessageW(LPMSG message, HWND window, UINT filter_min, UINT filter_max,
+                  UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 

@@ -55,6 +55,9 @@ void SetActive(HWND handle, bool fix_focus) {
     }
   }
   if (LookUpWindow(handle)) {
+    // NOTE: Windows passes whether the window is the foreground window,
+    // which under Wine follows the X server's focus; the sim's application
+    // is always in the foreground.
     Send(handle, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(previous));
     Send(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0),
          reinterpret_cast<LPARAM>(previous));
@@ -131,10 +134,12 @@ HWND SetFocus(HWND handle) {
 
 HWND GetFocus(void) {
   sim::RecordCall("GetFocus");
+  if (sim::ShouldFail("GetFocus")) return nullptr;
   return sim::internal::FocusWindow();
 }
 
 HWND GetActiveWindow(void) {
   sim::RecordCall("GetActiveWindow");
+  if (sim::ShouldFail("GetActiveWindow")) return nullptr;
   return sim::internal::ActiveWindow();
 }

@@ -59,7 +59,7 @@ std::vector<std::wstring> Split(const wchar_t* text) {
   while (IsBlank(*s)) ++s;
   if (!*s) return arguments;
 
-  int quotes = 0;       // 1 inside a quoted part
+  int quotes = 0;  // 1 inside a quoted part
   size_t backslashes = 0;
   while (*s) {
     if (IsBlank(*s) && quotes == 0) {
@@ -126,9 +126,10 @@ LPWSTR GetCommandLineW(void) {
 }
 
 LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* argument_count) {
-  sim::RecordCall("CommandLineToArgvW",
-                  sim::internal::Join({sim::QuotedText(command_line),
-                                       sim::internal::OutText(argument_count)}));
+  sim::RecordCall(
+      "CommandLineToArgvW",
+      sim::internal::Join({sim::QuotedText(command_line),
+                           sim::internal::OutText(argument_count)}));
   if (sim::ShouldFail("CommandLineToArgvW")) {
     sim::internal::SetError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -171,9 +172,10 @@ LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* argument_count) {
 }
 
 HLOCAL LocalAlloc(UINT flags, size_t bytes) {
-  sim::RecordCall("LocalAlloc", sim::internal::Join(
-                                    {sim::Hex(flags), sim::internal::Dec(
-                                                          static_cast<int64_t>(bytes))}));
+  sim::RecordCall(
+      "LocalAlloc",
+      sim::internal::Join(
+          {sim::Hex(flags), sim::internal::Dec(static_cast<int64_t>(bytes))}));
   if (sim::ShouldFail("LocalAlloc")) {
     sim::internal::SetError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -186,6 +188,10 @@ HLOCAL LocalAlloc(UINT flags, size_t bytes) {
 HLOCAL LocalFree(HLOCAL memory) {
   sim::RecordCall("LocalFree", sim::HandleName(memory));
   if (!memory) return nullptr;
+  if (sim::ShouldFail("LocalFree")) {
+    sim::internal::SetError(ERROR_INVALID_HANDLE);
+    return memory;
+  }
   auto& blocks = sim::State().local_blocks;
   auto found = blocks.find(memory);
   if (found == blocks.end()) {

@@ -76,6 +76,7 @@ BOOL AllocConsole(void) {
 
 BOOL IsDebuggerPresent(void) {
   sim::RecordCall("IsDebuggerPresent");
+  if (sim::ShouldFail("IsDebuggerPresent")) return FALSE;
   return sim::State().debugger_present ? TRUE : FALSE;
 }
 
@@ -98,13 +99,14 @@ errno_t freopen_s(FILE** reopened, const char* path, const char* mode,
 
 int _fileno(FILE* stream) {
   sim::RecordCall("_fileno", sim::StreamName(stream));
+  if (sim::ShouldFail("_fileno")) return -1;
   return stream ? fileno(stream) : -1;
 }
 
 int _dup2(int source_descriptor, int target_descriptor) {
-  sim::RecordCall("_dup2", sim::internal::Join(
-                               {sim::internal::Dec(source_descriptor),
-                                sim::internal::Dec(target_descriptor)}));
+  sim::RecordCall("_dup2",
+                  sim::internal::Join({sim::internal::Dec(source_descriptor),
+                                       sim::internal::Dec(target_descriptor)}));
   if (sim::ShouldFail("_dup2") || source_descriptor < 0 ||
       target_descriptor < 0) {
     return -1;
@@ -113,9 +115,9 @@ int _dup2(int source_descriptor, int target_descriptor) {
 }
 
 HRESULT CoInitializeEx(LPVOID reserved, DWORD co_init) {
-  sim::RecordCall("CoInitializeEx", sim::internal::Join(
-                                        {sim::HandleName(reserved),
-                                         sim::Hex(co_init)}));
+  sim::RecordCall(
+      "CoInitializeEx",
+      sim::internal::Join({sim::HandleName(reserved), sim::Hex(co_init)}));
   if (sim::ShouldFail("CoInitializeEx")) return E_FAIL;
   return sim::State().co_initialize_result;
 }

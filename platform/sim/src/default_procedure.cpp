@@ -67,16 +67,19 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam,
       sim::internal::DestroyWindowInternal(handle);
       return 0;
     case WM_WINDOWPOSCHANGING:
+      if (!lparam) return 0;
       sim::internal::HandlePositionChanging(
           handle, *reinterpret_cast<const WINDOWPOS*>(lparam));
       return 0;
     case WM_WINDOWPOSCHANGED:
+      if (!lparam) return 0;
       sim::internal::HandlePositionChanged(
           handle, *reinterpret_cast<const WINDOWPOS*>(lparam));
       return 0;
     case WM_ACTIVATE:
       // An activated window takes the focus itself.
-      if (LOWORD(wparam) != WA_INACTIVE) sim::internal::SetFocusInternal(handle);
+      if (LOWORD(wparam) != WA_INACTIVE)
+        sim::internal::SetFocusInternal(handle);
       return 0;
   }
   return 0;

@@ -27,14 +27,13 @@ HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value,
   if (value && value_size == sizeof(four_bytes)) {
     std::memcpy(&four_bytes, value, sizeof(four_bytes));
   }
-  sim::RecordCall(
-      "DwmSetWindowAttribute",
-      sim::internal::Join(
-          {sim::HandleName(window), sim::internal::Dec(attribute),
-           value && value_size == sizeof(four_bytes)
-               ? sim::internal::Dec(four_bytes)
-               : (value ? "buffer" : "null"),
-           sim::internal::Dec(value_size)}));
+  sim::RecordCall("DwmSetWindowAttribute",
+                  sim::internal::Join({sim::HandleName(window),
+                                       sim::internal::Dec(attribute),
+                                       value && value_size == sizeof(four_bytes)
+                                           ? sim::internal::Dec(four_bytes)
+                                           : (value ? "buffer" : "null"),
+                                       sim::internal::Dec(value_size)}));
   if (sim::ShouldFail("DwmSetWindowAttribute")) return E_FAIL;
   sim::internal::Window* found = sim::internal::LookUpWindow(window);
   if (!found) return E_HANDLE;

@@ -28,7 +28,7 @@ struct Window {
   HINSTANCE instance = nullptr;
   DWORD style = 0;
   DWORD ex_style = 0;
-  HWND parent = nullptr;  // null: a top-level window
+  HWND parent = nullptr;      // null: a top-level window
   bool message_only = false;  // parented to HWND_MESSAGE
   HMENU menu = nullptr;
   std::wstring title;
@@ -85,6 +85,10 @@ void SendFirstSizeAndMove(HWND handle);
 
 // The primary monitor's rectangle.
 RECT PrimaryMonitorRect();
+
+// The window and all its ancestors have WS_VISIBLE (a message-only window
+// never counts as visible).
+bool IsVisible(HWND handle);
 
 // ShowWindow without the call record.
 BOOL ShowWindowInternal(HWND handle, int command);

@@ -9,8 +9,7 @@ namespace {
 
 DWORD& LastError() {
   static DWORD last_error = 0;
-  static const bool registered =
-      (AddResetHook([] { LastError() = 0; }), true);
+  static const bool registered = (AddResetHook([] { LastError() = 0; }), true);
   (void)registered;
   return last_error;
 }

@@ -50,7 +50,8 @@ LRESULT Deliver(HWND handle, UINT message, WPARAM wparam, LPARAM lparam,
   MessageLogState& state = State();
   if (state.default_procedure_depth > 0) flags |= kDefWindowProc;
   MessageRecord record = {handle, message, wparam, lparam, flags};
-  if (message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) {
+  if ((message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) &&
+      lparam) {
     record.wparam = reinterpret_cast<const WINDOWPOS*>(lparam)->flags;
   }
   if (CarriesRecordAddress(message)) record.lparam = 0;

@@ -52,7 +52,7 @@ bool NextMessage(MSG* message, HWND window, UINT filter_min, UINT filter_max,
   }
   if (state.quit_posted && InRange(WM_QUIT, filter_min, filter_max)) {
     *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(state.quit_exit_code),
-                   0, 0, {0, 0}};
+                   0,       0,       {0, 0}};
     if (remove) state.quit_posted = false;
     return true;
   }
@@ -105,18 +105,19 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 void PostQuitMessage(int exit_code) {
   sim::RecordCall("PostQuitMessage", sim::internal::Dec(exit_code));
+  // A failing call (it has no answer) posts nothing.
+  if (sim::ShouldFail("PostQuitMessage")) return;
   sim::State().quit_posted = true;
   sim::State().quit_exit_code = exit_code;
 }
 
-BOOL GetMessageW(LPMSG message, HWND window, UINT filter_min,
-                 UINT filter_max) {
-  sim::RecordCall("GetMessageW",
-                  sim::internal::Join({sim::internal::OutText(message),
-                                       sim::HandleName(window),
-                                       sim::internal::Dec(filter_min),
-                                       sim::internal::Dec(filter_max)}));
-  if (!message) {
+BOOL GetMessageW(LPMSG message, HWND window, UINT filter_min, UINT filter_max) {
+  sim::RecordCall(
+      "GetMessageW",
+      sim::internal::Join(
+          {sim::internal::OutText(message), sim::HandleName(window),
+           sim::internal::Dec(filter_min), sim::internal::Dec(filter_max)}));
+  if (sim::ShouldFail("GetMessageW") || !message) {
     sim::internal::SetError(ERROR_INVALID_PARAMETER);
     return -1;
   }
@@ -133,15 +134,14 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filter_min,
   return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL PeekMessageW(LPMSG message, HWND window, UINT filter_min,
-                  UINT filter_max, UINT remove) {
+BOOL PeekMessageW(LPMSG message, HWND window, UINT filter_min, UINT filter_max,
+                  UINT remove) {
   sim::RecordCall("PeekMessageW",
-                  sim::internal::Join({sim::internal::OutText(message),
-                                       sim::HandleName(window),
-                                       sim::internal::Dec(filter_min),
-                                       sim::internal::Dec(filter_max),
-                                       sim::Hex(remove)}));
-  if (!message) {
+                  sim::internal::Join(
+                      {sim::internal::OutText(message), sim::HandleName(window),
+                       sim::internal::Dec(filter_min),
+                       sim::internal::Dec(filter_max), sim::Hex(remove)}));
+  if (sim::ShouldFail("PeekMessageW") || !message) {
     sim::internal::SetError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -164,7 +164,9 @@ LRESULT DispatchMessageW(const MSG* message) {
                   message ? sim::MessageText(message->hwnd, message->message,
                                              message->wParam, message->lParam)
                           : "null");
-  if (!message || !message->hwnd) return 0;
+  if (sim::ShouldFail("DispatchMessageW") || !message || !message->hwnd) {
+    return 0;
+  }
   if (!sim::internal::LookUpWindowOrFail(message->hwnd)) return 0;
   return sim::internal::Deliver(message->hwnd, message->message,
                                 message->wParam, message->lParam, sim::kPosted);
@@ -173,6 +175,10 @@ LRESULT DispatchMessageW(const MSG* message) {
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   sim::RecordCall("SendMessageW",
                   sim::MessageText(window, message, wparam, lparam));
+  if (sim::ShouldFail("SendMessageW")) {
+    sim::internal::SetError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
   if (!sim::internal::LookUpWindowOrFail(window)) return 0;
   return sim::internal::Deliver(window, message, wparam, lparam, sim::kSent);
 }

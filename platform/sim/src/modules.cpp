@@ -119,10 +119,13 @@ HMODULE GetModuleHandleW(LPCWSTR module_name) {
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR file_name, DWORD size) {
-  sim::RecordCall("GetModuleFileNameW",
-                  Join({sim::HandleName(module),
-                        sim::internal::OutText(file_name),
-                        sim::internal::Dec(size)}));
+  sim::RecordCall("GetModuleFileNameW", Join({sim::HandleName(module),
+                                              sim::internal::OutText(file_name),
+                                              sim::internal::Dec(size)}));
+  if (sim::ShouldFail("GetModuleFileNameW")) {
+    sim::internal::SetError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
   std::wstring path;
   if (!module || module == sim::internal::ExeModule()) {
     path = sim::State().executable_path;
@@ -171,7 +174,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name) {
   sim::RecordCall("GetProcAddress",
                   Join({sim::HandleName(module),
                         IS_INTRESOURCE(proc_name)
-                            ? "#" + sim::internal::Dec(reinterpret_cast<uintptr_t>(proc_name))
+                            ? "#" + sim::internal::Dec(
+                                        reinterpret_cast<uintptr_t>(proc_name))
                             : sim::QuotedText(proc_name)}));
   if (sim::ShouldFail("GetProcAddress")) {
     sim::internal::SetError(ERROR_PROC_NOT_FOUND);
@@ -234,7 +238,8 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR icon_name) {
   uintptr_t id = reinterpret_cast<uintptr_t>(icon_name);
   HICON icon = reinterpret_cast<HICON>(
       (instance ? sim::kExeIconBase : sim::kSystemIconBase) + id);
-  sim::NameHandle(icon, (instance ? "icon" : "system_icon") + std::to_string(id));
+  sim::NameHandle(icon,
+                  (instance ? "icon" : "system_icon") + std::to_string(id));
   return icon;
 }
 

@@ -31,8 +31,7 @@ MonitorState& State() {
 constexpr uintptr_t kMonitorBase = 0x20000;
 
 HMONITOR HandleOf(size_t index) {
-  HMONITOR monitor =
-      reinterpret_cast<HMONITOR>(kMonitorBase + 4 * (index + 1));
+  HMONITOR monitor = reinterpret_cast<HMONITOR>(kMonitorBase + 4 * (index + 1));
   NameHandle(monitor, "monitor" + std::to_string(index + 1));
   return monitor;
 }
@@ -47,8 +46,10 @@ Monitor* Find(HMONITOR handle) {
 
 // Squared distance from a point to a rectangle (0 inside it).
 int64_t DistanceSquared(const RECT& rect, LONG x, LONG y) {
-  int64_t dx = x < rect.left ? rect.left - x : (x >= rect.right ? x - rect.right + 1 : 0);
-  int64_t dy = y < rect.top ? rect.top - y : (y >= rect.bottom ? y - rect.bottom + 1 : 0);
+  int64_t dx = x < rect.left ? rect.left - x
+                             : (x >= rect.right ? x - rect.right + 1 : 0);
+  int64_t dy = y < rect.top ? rect.top - y
+                            : (y >= rect.bottom ? y - rect.bottom + 1 : 0);
   return dx * dx + dy * dy;
 }
 
@@ -121,12 +122,14 @@ BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
   sim::RecordCall("GetMonitorInfoW", Join({sim::HandleName(monitor),
                                            sim::internal::OutText(info)}));
   sim::Monitor* found = sim::Find(monitor);
-  if (!found || !info || info->cbSize < sizeof(MONITORINFO)) {
+  if (sim::ShouldFail("GetMonitorInfoW") || !found || !info ||
+      info->cbSize < sizeof(MONITORINFO)) {
     sim::internal::SetError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   info->rcMonitor = found->rect;
   info->rcWork = found->rect;
-  info->dwFlags = found == &sim::State().monitors.front() ? MONITORINFOF_PRIMARY : 0;
+  info->dwFlags =
+      found == &sim::State().monitors.front() ? MONITORINFOF_PRIMARY : 0;
   return TRUE;
 }

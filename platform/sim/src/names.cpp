@@ -125,8 +125,9 @@ std::string Join(std::initializer_list<std::string> parts) {
 }
 
 std::string RectText(const RECT& rect) {
-  return "(" + Join({Dec(rect.left), Dec(rect.top), Dec(rect.right),
-                     Dec(rect.bottom)}) +
+  return "(" +
+         Join({Dec(rect.left), Dec(rect.top), Dec(rect.right),
+               Dec(rect.bottom)}) +
          ")";
 }
 

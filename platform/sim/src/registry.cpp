@@ -1,6 +1,8 @@
 // The registry: keys under the predefined roots, values of any type, and
 // RegGetValueW's type checks.
 
+#include "sim/registry.h"
+
 #include <cstring>
 #include <map>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "internal.h"
 #include "sim/call_log.h"
 #include "sim/names.h"
-#include "sim/registry.h"
 
 namespace sim {
 namespace {
@@ -50,7 +51,7 @@ void NameRoots() {
 std::wstring KeyPath(const wchar_t* root, const wchar_t* sub_key) {
   std::wstring path = root;
   std::wstring part;
-  for (const wchar_t* p = sub_key ? sub_key : L""; ; ++p) {
+  for (const wchar_t* p = sub_key ? sub_key : L"";; ++p) {
     if (*p == L'\\' || *p == L'\0') {
       if (!part.empty()) path += L"\\" + internal::LowerCase(part);
       part.clear();
@@ -74,13 +75,20 @@ std::map<std::wstring, Value>& CreateKey(const std::wstring& path) {
 // RRF_RT_* bit that admits a value of `type`.
 DWORD TypeFlag(DWORD type) {
   switch (type) {
-    case REG_NONE: return RRF_RT_REG_NONE;
-    case REG_SZ: return RRF_RT_REG_SZ;
-    case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
-    case REG_BINARY: return RRF_RT_REG_BINARY;
-    case REG_DWORD: return RRF_RT_REG_DWORD;
-    case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
-    case REG_QWORD: return RRF_RT_REG_QWORD;
+    case REG_NONE:
+      return RRF_RT_REG_NONE;
+    case REG_SZ:
+      return RRF_RT_REG_SZ;
+    case REG_EXPAND_SZ:
+      return RRF_RT_REG_EXPAND_SZ;
+    case REG_BINARY:
+      return RRF_RT_REG_BINARY;
+    case REG_DWORD:
+      return RRF_RT_REG_DWORD;
+    case REG_MULTI_SZ:
+      return RRF_RT_REG_MULTI_SZ;
+    case REG_QWORD:
+      return RRF_RT_REG_QWORD;
   }
   return 0;
 }
@@ -129,9 +137,8 @@ void CreateRegistryKey(HKEY root, const std::wstring& key) {
 
 using sim::internal::Join;
 
-LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name,
-                     DWORD flags, LPDWORD type, PVOID data,
-                     LPDWORD data_size) {
+LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name, DWORD flags,
+                     LPDWORD type, PVOID data, LPDWORD data_size) {
   sim::NameRoots();
   sim::RecordCall(
       "RegGetValueW",
@@ -155,8 +162,9 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name,
   bool admitted = (flags & sim::TypeFlag(value.type)) != 0;
   // RRF_RT_DWORD and RRF_RT_QWORD also take binary values of that size.
   if (value.type == REG_BINARY && (flags & RRF_RT_REG_BINARY) == 0) {
-    admitted = ((flags & RRF_RT_DWORD) == RRF_RT_DWORD && value.data.size() == 4) ||
-               ((flags & RRF_RT_QWORD) == RRF_RT_QWORD && value.data.size() == 8);
+    admitted =
+        ((flags & RRF_RT_DWORD) == RRF_RT_DWORD && value.data.size() == 4) ||
+        ((flags & RRF_RT_QWORD) == RRF_RT_QWORD && value.data.size() == 8);
   }
   if (!admitted) return ERROR_UNSUPPORTED_TYPE;
   if ((value.type == REG_DWORD && value.data.size() != 4) ||
@@ -182,18 +190,19 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name,
 LSTATUS RegSetKeyValueW(HKEY key, LPCWSTR sub_key, LPCWSTR value_name,
                         DWORD type, LPCVOID data, DWORD data_size) {
   sim::NameRoots();
-  sim::RecordCall("RegSetKeyValueW",
-                  Join({sim::HandleName(key), sim::QuotedText(sub_key),
-                        sim::QuotedText(value_name), sim::internal::Dec(type),
-                        data ? "data" : "null",
-                        sim::internal::Dec(data_size)}));
+  sim::RecordCall(
+      "RegSetKeyValueW",
+      Join({sim::HandleName(key), sim::QuotedText(sub_key),
+            sim::QuotedText(value_name), sim::internal::Dec(type),
+            data ? "data" : "null", sim::internal::Dec(data_size)}));
   if (sim::ShouldFail("RegSetKeyValueW")) return ERROR_ACCESS_DENIED;
   const wchar_t* root = sim::RootName(key);
   if (!root) return ERROR_INVALID_HANDLE;
   if (!data && data_size) return ERROR_INVALID_PARAMETER;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   sim::CreateKey(sim::KeyPath(root, sub_key))[sim::ValueKey(value_name)] =
-      sim::Value{type, std::vector<uint8_t>(bytes, bytes + (data ? data_size : 0))};
+      sim::Value{type,
+                 std::vector<uint8_t>(bytes, bytes + (data ? data_size : 0))};
   return ERROR_SUCCESS;
 }
 

@@ -13,8 +13,7 @@ namespace {
 // which otherwise turns each unpaired surrogate into U+FFFD.
 // NOTE: an element above 0xFFFF (possible in Linux's wide strings, never
 // in UTF-16) is ill-formed too.
-bool ToUtf8(const wchar_t* text, size_t length, bool strict,
-            std::string* out) {
+bool ToUtf8(const wchar_t* text, size_t length, bool strict, std::string* out) {
   for (size_t i = 0; i < length; ++i) {
     uint32_t code = static_cast<uint32_t>(text[i]);
     if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length &&

@@ -114,8 +114,7 @@ ATOM RegisterClassW(const WNDCLASSW* window_class) {
   sim::ClassState& state = sim::State();
   for (const WindowClass& known : state.classes) {
     if (!known.system && known.instance == instance &&
-        sim::internal::SameTextIgnoringCase(known.name,
-                                            record.lpszClassName)) {
+        sim::internal::SameTextIgnoringCase(known.name, record.lpszClassName)) {
       sim::internal::SetError(ERROR_CLASS_ALREADY_EXISTS);
       return 0;
     }
@@ -168,6 +167,10 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name,
   sim::RecordCall("GetClassInfoW",
                   sim::internal::Join({sim::HandleName(instance),
                                        sim::QuotedText(class_name)}));
+  if (sim::ShouldFail("GetClassInfoW")) {
+    sim::internal::SetError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
   if (!class_name || IS_INTRESOURCE(class_name) || !window_class) {
     sim::internal::SetError(ERROR_INVALID_PARAMETER);
     return FALSE;

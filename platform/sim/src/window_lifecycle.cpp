@@ -48,6 +48,7 @@ void FreeWindow(HWND handle) {
 }
 
 // Undoes a creation that a handler refused; Windows sends WM_NCDESTROY only.
+// NOTE: the error is Wine's (Windows documents none).
 HWND FailCreation(HWND handle) {
   if (LookUpWindow(handle)) {
     Send(handle, WM_NCDESTROY);
@@ -58,8 +59,10 @@ HWND FailCreation(HWND handle) {
   return nullptr;
 }
 
-// The client area's size and origin as WM_SIZE and WM_MOVE carry them.
-void SendSizeAndMove(HWND handle) {
+}  // namespace
+
+// The client area's size and origin, as WM_SIZE and WM_MOVE carry them.
+void SendFirstSizeAndMove(HWND handle) {
   Window* window = LookUpWindow(handle);
   if (!window) return;
   RECT client = ClientRectInParent(*window);
@@ -69,10 +72,6 @@ void SendSizeAndMove(HWND handle) {
   client = ClientRectInParent(*window);
   Send(handle, WM_MOVE, kNoWParam, MAKELPARAM(client.left, client.top));
 }
-
-}  // namespace
-
-void SendFirstSizeAndMove(HWND handle) { SendSizeAndMove(handle); }
 
 BOOL DestroyWindowInternal(HWND handle) {
   Window* window = LookUpWindowOrFail(handle);
@@ -114,12 +113,11 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
   using sim::internal::Dec;
   sim::RecordCall(
       "CreateWindowExW",
-      sim::internal::Join(
-          {sim::Hex(ex_style), sim::QuotedText(class_name),
-           sim::QuotedText(window_name), sim::Hex(style), Dec(x), Dec(y),
-           Dec(width), Dec(height), sim::HandleName(parent),
-           sim::HandleName(menu), sim::HandleName(instance),
-           sim::HandleName(param)}));
+      sim::internal::Join({sim::Hex(ex_style), sim::QuotedText(class_name),
+                           sim::QuotedText(window_name), sim::Hex(style),
+                           Dec(x), Dec(y), Dec(width), Dec(height),
+                           sim::HandleName(parent), sim::HandleName(menu),
+                           sim::HandleName(instance), sim::HandleName(param)}));
   if (sim::ShouldFail("CreateWindowExW")) {
     sim::internal::SetError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -180,9 +178,17 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
   height = height < 0 ? 0 : height;
   window->rect = {x, y, x + width, y + height};
 
-  CREATESTRUCTW create = {param, instance, menu, message_only ? HWND_MESSAGE : parent,
-                          height, width, y, x,
-                          static_cast<LONG>(style), window_name, class_name,
+  CREATESTRUCTW create = {param,
+                          instance,
+                          menu,
+                          message_only ? HWND_MESSAGE : parent,
+                          height,
+                          width,
+                          y,
+                          x,
+                          static_cast<LONG>(style),
+                          window_name,
+                          class_name,
                           ex_style};
   // NOTE: the sim doesn't clamp to the tracking sizes that the answer gives.
   if ((style & WS_THICKFRAME) || overlapped) {

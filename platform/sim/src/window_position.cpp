@@ -10,8 +10,8 @@ namespace {
 
 constexpr UINT kNoPositionChange =
     SWP_NOSIZE | SWP_NOMOVE | kNoClientSize | kNoClientMove | SWP_NOZORDER;
-constexpr UINT kStatusFlags = kNoPositionChange | SWP_FRAMECHANGED |
-                              SWP_HIDEWINDOW | SWP_SHOWWINDOW;
+constexpr UINT kStatusFlags =
+    kNoPositionChange | SWP_FRAMECHANGED | SWP_HIDEWINDOW | SWP_SHOWWINDOW;
 
 // Frame of an overlapped window at 96 DPI, as Wine draws it.
 constexpr LONG kBorder = 4;
@@ -61,8 +61,9 @@ BOOL PlaceWindow(HWND handle, HWND insert_after, int x, int y, int width,
                  int height, UINT flags) {
   Window* window = LookUpWindowOrFail(handle);
   if (!window) return FALSE;
-  WINDOWPOS position = {handle, insert_after, x, y, width < 0 ? 0 : width,
-                        height < 0 ? 0 : height, flags};
+  WINDOWPOS position = {handle, insert_after,          x,
+                        y,      width < 0 ? 0 : width, height < 0 ? 0 : height,
+                        flags};
   if (!(flags & SWP_NOSENDCHANGING)) {
     Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
     if (!(window = LookUpWindow(handle))) return FALSE;
@@ -88,7 +89,8 @@ BOOL PlaceWindow(HWND handle, HWND insert_after, int x, int y, int width,
   bool was_visible = (window->style & WS_VISIBLE) != 0;
   if (was_visible) final_flags &= ~SWP_SHOWWINDOW;
   if (!was_visible) final_flags &= ~SWP_HIDEWINDOW;
-  if (!was_visible && !(final_flags & SWP_SHOWWINDOW)) {
+  // Nothing to redraw where nothing shows: the window or a parent hidden.
+  if (!IsVisible(handle) && !(final_flags & SWP_SHOWWINDOW)) {
     final_flags |= SWP_NOREDRAW;
   }
 
@@ -134,6 +136,10 @@ using sim::internal::Window;
 BOOL GetWindowRect(HWND handle, LPRECT rect) {
   sim::RecordCall("GetWindowRect", Join({sim::HandleName(handle),
                                          sim::internal::OutText(rect)}));
+  if (sim::ShouldFail("GetWindowRect")) {
+    sim::internal::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   Window* window = LookUpWindowOrFail(handle);
   if (!window) return FALSE;
   if (!rect) {
@@ -160,7 +166,9 @@ BOOL ClientToScreen(HWND handle, LPPOINT point) {
   sim::RecordCall("ClientToScreen", Join({sim::HandleName(handle),
                                           sim::internal::OutText(point)}));
   POINT origin;
-  if (!point || !ClientOriginOnScreen(handle, &origin)) return FALSE;
+  if (sim::ShouldFail("ClientToScreen") || !point ||
+      !ClientOriginOnScreen(handle, &origin))
+    return FALSE;
   point->x += origin.x;
   point->y += origin.y;
   return TRUE;
@@ -170,7 +178,9 @@ BOOL ScreenToClient(HWND handle, LPPOINT point) {
   sim::RecordCall("ScreenToClient", Join({sim::HandleName(handle),
                                           sim::internal::OutText(point)}));
   POINT origin;
-  if (!point || !ClientOriginOnScreen(handle, &origin)) return FALSE;
+  if (sim::ShouldFail("ScreenToClient") || !point ||
+      !ClientOriginOnScreen(handle, &origin))
+    return FALSE;
   point->x -= origin.x;
   point->y -= origin.y;
   return TRUE;
@@ -196,10 +206,10 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
 
 BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width,
                   int height, UINT flags) {
-  sim::RecordCall("SetWindowPos",
-                  Join({sim::HandleName(handle), sim::HandleName(insert_after),
-                        Dec(x), Dec(y), Dec(width), Dec(height),
-                        sim::Hex(flags)}));
+  sim::RecordCall(
+      "SetWindowPos",
+      Join({sim::HandleName(handle), sim::HandleName(insert_after), Dec(x),
+            Dec(y), Dec(width), Dec(height), sim::Hex(flags)}));
   if (sim::ShouldFail("SetWindowPos")) {
     sim::internal::SetError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -222,8 +232,8 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height,
 }
 
 HWND SetParent(HWND child, HWND new_parent) {
-  sim::RecordCall("SetParent", Join({sim::HandleName(child),
-                                     sim::HandleName(new_parent)}));
+  sim::RecordCall("SetParent",
+                  Join({sim::HandleName(child), sim::HandleName(new_parent)}));
   if (sim::ShouldFail("SetParent")) {
     sim::internal::SetError(ERROR_ACCESS_DENIED);
     return nullptr;
@@ -242,17 +252,28 @@ HWND SetParent(HWND child, HWND new_parent) {
   if (!previous) {
     // NOTE: the previous parent of a top-level window is the desktop (for a
     // message-only one, the message root), which the sim only names.
-    previous = window->message_only ? HWND_MESSAGE
-                                    : sim::internal::DesktopHandle();
+    previous =
+        window->message_only ? HWND_MESSAGE : sim::internal::DesktopHandle();
   }
-  // Windows hides the window, moves it, and shows it again where it was
-  // (in its old parent's client coordinates) in the new parent.
+  // As Windows (Wine 8) does it: hide the window; move it under the new
+  // parent keeping its place on the screen; put it at the position it had in
+  // its old parent's client area (which it hears of as a move); show it
+  // again.
   BOOL was_visible = sim::internal::ShowWindowInternal(child, SW_HIDE);
   if (!(window = LookUpWindow(child))) return nullptr;
+  const RECT old_rect = window->rect;
+  POINT old_origin = sim::internal::ParentClientOrigin(*window);
   window->parent = new_parent;
   window->message_only = message_only;
-  sim::internal::PlaceWindow(child, HWND_TOP, window->rect.left,
-                             window->rect.top, 0, 0,
-                             SWP_NOSIZE | (was_visible ? SWP_SHOWWINDOW : 0));
+  POINT new_origin = sim::internal::ParentClientOrigin(*window);
+  LONG dx = old_origin.x - new_origin.x;
+  LONG dy = old_origin.y - new_origin.y;
+  window->rect = {old_rect.left + dx, old_rect.top + dy, old_rect.right + dx,
+                  old_rect.bottom + dy};
+  sim::internal::PlaceWindow(child, HWND_TOP, old_rect.left, old_rect.top, 0, 0,
+                             SWP_NOSIZE);
+  if (was_visible && LookUpWindow(child)) {
+    sim::internal::ShowWindowInternal(child, SW_SHOW);
+  }
   return previous;
 }

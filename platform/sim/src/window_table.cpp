@@ -64,8 +64,8 @@ Window* AddWindow() {
   WindowTable& table = Table();
   auto window = std::make_unique<Window>();
   window->id = table.next_id++;
-  window->handle =
-      reinterpret_cast<HWND>(kHandleBase + 4 * static_cast<uintptr_t>(window->id));
+  window->handle = reinterpret_cast<HWND>(
+      kHandleBase + 4 * static_cast<uintptr_t>(window->id));
   NameHandle(window->handle, "hwnd" + std::to_string(window->id));
   Window* added = window.get();
   table.windows[added->id] = std::move(window);
@@ -102,7 +102,8 @@ std::map<int, Window*> AllWindows() {
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> children;
   for (const auto& [id, window] : Table().windows) {
-    if (window->parent == parent && !(parent == nullptr && window->message_only)) {
+    if (window->parent == parent &&
+        !(parent == nullptr && window->message_only)) {
       children.push_back(window->handle);
     }
   }
@@ -142,11 +143,13 @@ HWND GetDesktopWindow(void) {
 
 BOOL IsWindow(HWND handle) {
   sim::RecordCall("IsWindow", sim::HandleName(handle));
+  if (sim::ShouldFail("IsWindow")) return FALSE;
   return LookUpWindow(handle) != nullptr;
 }
 
 HWND GetParent(HWND handle) {
   sim::RecordCall("GetParent", sim::HandleName(handle));
+  if (sim::ShouldFail("GetParent")) return nullptr;
   Window* window = LookUpWindowOrFail(handle);
   // NOTE: owners aren't simulated, so a top-level window has no parent.
   return window && (window->style & WS_CHILD) ? window->parent : nullptr;
@@ -186,9 +189,9 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
       index == GWLP_USERDATA || index == GWLP_WNDPROC
           ? sim::HandleName(reinterpret_cast<const void*>(value))
           : sim::Hex(static_cast<uint64_t>(value));
-  sim::RecordCall("SetWindowLongPtrW",
-                  Join({sim::HandleName(handle), sim::internal::Dec(index),
-                        value_text}));
+  sim::RecordCall(
+      "SetWindowLongPtrW",
+      Join({sim::HandleName(handle), sim::internal::Dec(index), value_text}));
   if (sim::ShouldFail("SetWindowLongPtrW")) {
     sim::internal::SetError(ERROR_ACCESS_DENIED);
     return 0;

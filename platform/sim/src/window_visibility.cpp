@@ -6,6 +6,16 @@
 
 namespace sim::internal {
 
+bool IsVisible(HWND handle) {
+  Window* window = LookUpWindow(handle);
+  while (window) {
+    if (!(window->style & WS_VISIBLE) || window->message_only) return false;
+    if (!window->parent) return true;
+    window = LookUpWindow(window->parent);
+  }
+  return false;
+}
+
 BOOL ShowWindowInternal(HWND handle, int command) {
   Window* window = LookUpWindowOrFail(handle);
   if (!window) return FALSE;
@@ -31,9 +41,19 @@ BOOL ShowWindowInternal(HWND handle, int command) {
     flags |= SWP_NOACTIVATE | SWP_NOZORDER;
   }
   Send(handle, WM_SHOWWINDOW, hide ? FALSE : TRUE, 0);
-  if (!LookUpWindow(handle)) return was_visible;
-  PlaceWindow(handle, HWND_TOP, 0, 0, 0, 0, flags);
   if (!(window = LookUpWindow(handle))) return was_visible;
+  // NOTE: under a hidden parent (the message-only root is one), Windows
+  // only flips WS_VISIBLE: no position messages, nothing to activate.
+  bool parent_visible =
+      !window->message_only && (!window->parent || IsVisible(window->parent));
+  if (parent_visible) {
+    PlaceWindow(handle, HWND_TOP, 0, 0, 0, 0, flags);
+    if (!(window = LookUpWindow(handle))) return was_visible;
+  } else if (hide) {
+    window->style &= ~WS_VISIBLE;
+  } else {
+    window->style |= WS_VISIBLE;
+  }
 
   if (hide) {
     if (handle == ActiveWindow()) ActivateOtherWindow(handle);
@@ -55,8 +75,9 @@ BOOL ShowWindowInternal(HWND handle, int command) {
 }  // namespace sim::internal
 
 BOOL ShowWindow(HWND handle, int command) {
-  sim::RecordCall("ShowWindow", sim::internal::Join({sim::HandleName(handle),
-                                                     sim::internal::Dec(command)}));
+  sim::RecordCall("ShowWindow",
+                  sim::internal::Join(
+                      {sim::HandleName(handle), sim::internal::Dec(command)}));
   if (sim::ShouldFail("ShowWindow")) {
     // ShowWindow has no failure answer of its own: it reports the previous
     // visibility. A failing call changes nothing.
@@ -68,11 +89,6 @@ BOOL ShowWindow(HWND handle, int command) {
 
 BOOL IsWindowVisible(HWND handle) {
   sim::RecordCall("IsWindowVisible", sim::HandleName(handle));
-  sim::internal::Window* window = sim::internal::LookUpWindow(handle);
-  while (window) {
-    if (!(window->style & WS_VISIBLE) || window->message_only) return FALSE;
-    if (!window->parent) return TRUE;
-    window = sim::internal::LookUpWindow(window->parent);
-  }
-  return FALSE;
+  if (sim::ShouldFail("IsWindowVisible")) return FALSE;
+  return sim::internal::IsVisible(handle) ? TRUE : FALSE;
 }
