@@ -10,33 +10,13 @@
 
 #include "engine_bundle.h"
 #include "engine_test_support.h"
+#include "expected_plugins.h"
 #include "flutter_window.h"
 
 namespace {
 
 using engine_test::EventLines;
 using engine_test::TraceFile;
-
-// The registration list, in its fixed order.
-const char* const kPluginNames[] = {
-    "AppLinksPluginCApi",
-    "CloudFirestorePluginCApi",
-    "ConnectivityPlusWindowsPlugin",
-    "DesktopWebviewWindowPlugin",
-    "FileSelectorWindows",
-    "FirebaseAuthPluginCApi",
-    "FirebaseCorePluginCApi",
-    "FirebaseStoragePluginCApi",
-    "FlutterInappwebviewWindowsPluginCApi",
-    "FlutterSecureStorageWindowsPlugin",
-    "FlutterTtsPlugin",
-    "PrintingPlugin",
-    "RecordWindowsPluginCApi",
-    "SharePlusWindowsPluginCApi",
-    "SyncfusionPdfviewerWindowsPlugin",
-    "UrlLauncherWindows",
-    "WindowToFrontPlugin",
-};
 
 // The text of `key` in a trace line (strings only), or "".
 std::string TextField(const std::string& line, const std::string& key) {

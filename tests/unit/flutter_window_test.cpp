@@ -15,31 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "expected_plugins.h"
 #include "flutter_windows_fake.h"
 #include "sim_checks.h"
 
 namespace {
-
-// The registration list, in its fixed order.
-const char* const kPluginNames[] = {
-    "AppLinksPluginCApi",
-    "CloudFirestorePluginCApi",
-    "ConnectivityPlusWindowsPlugin",
-    "DesktopWebviewWindowPlugin",
-    "FileSelectorWindows",
-    "FirebaseAuthPluginCApi",
-    "FirebaseCorePluginCApi",
-    "FirebaseStoragePluginCApi",
-    "FlutterInappwebviewWindowsPluginCApi",
-    "FlutterSecureStorageWindowsPlugin",
-    "FlutterTtsPlugin",
-    "PrintingPlugin",
-    "RecordWindowsPluginCApi",
-    "SharePlusWindowsPluginCApi",
-    "SyncfusionPdfviewerWindowsPlugin",
-    "UrlLauncherWindows",
-    "WindowToFrontPlugin",
-};
 
 // A FlutterWindow whose teardown hook a test can run itself.
 class TestWindow : public FlutterWindow {

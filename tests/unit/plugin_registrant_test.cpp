@@ -14,31 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_plugins.h"
 #include "flutter_windows_fake.h"
 #include "sim_checks.h"
 
 namespace {
 
-// The registration list, in its fixed order.
-const char* const kPluginNames[] = {
-    "AppLinksPluginCApi",
-    "CloudFirestorePluginCApi",
-    "ConnectivityPlusWindowsPlugin",
-    "DesktopWebviewWindowPlugin",
-    "FileSelectorWindows",
-    "FirebaseAuthPluginCApi",
-    "FirebaseCorePluginCApi",
-    "FirebaseStoragePluginCApi",
-    "FlutterInappwebviewWindowsPluginCApi",  // the longest, 36 characters
-    "FlutterSecureStorageWindowsPlugin",
-    "FlutterTtsPlugin",
-    "PrintingPlugin",  // the shortest, 14 characters
-    "RecordWindowsPluginCApi",
-    "SharePlusWindowsPluginCApi",
-    "SyncfusionPdfviewerWindowsPlugin",
-    "UrlLauncherWindows",
-    "WindowToFrontPlugin",
-};
 constexpr int kPluginCount = 17;
 
 // A registry that records each lookup and answers a handle of its own per
