@@ -31,8 +31,9 @@ void EnableNonClientScaling(HWND window) {
   HMODULE user32 = LoadLibraryA("User32.dll");
   if (!user32) return;
   using EnableNonClientDpiScalingFn = BOOL(WINAPI*)(HWND);
-  auto enable = reinterpret_cast<EnableNonClientDpiScalingFn>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
+  auto enable =
+      reinterpret_cast<EnableNonClientDpiScalingFn>(reinterpret_cast<void*>(
+          GetProcAddress(user32, "EnableNonClientDpiScaling")));
   if (enable) enable(window);
   FreeLibrary(user32);
 }
@@ -75,9 +76,9 @@ void ApplySystemTheme(HWND window) {
   DWORD light_mode_size = sizeof(light_mode);
   // RRF_RT_REG_DWORD: a value of any other type is an error, like a missing
   // one, and leaves the frame as it is.
-  LSTATUS result = RegGetValueW(HKEY_CURRENT_USER, kThemeKeyPath,
-                                kThemeValueName, RRF_RT_REG_DWORD, nullptr,
-                                &light_mode, &light_mode_size);
+  LSTATUS result =
+      RegGetValueW(HKEY_CURRENT_USER, kThemeKeyPath, kThemeValueName,
+                   RRF_RT_REG_DWORD, nullptr, &light_mode, &light_mode_size);
   if (result != ERROR_SUCCESS) return;
   // Set explicitly either way, so that a dark frame can turn light again.
   BOOL dark_mode = light_mode == 0 ? TRUE : FALSE;
@@ -162,8 +163,9 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message,
                                               LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     auto* create_struct = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(create_struct->lpCreateParams));
+    SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(create_struct->lpCreateParams));
     EnableNonClientScaling(window);
     static_cast<Win32Window*>(create_struct->lpCreateParams)->window_handle_ =
         window;
@@ -171,8 +173,8 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message,
   }
   // NOTE: Windows sends a few messages (WM_GETMINMAXINFO first) before
   // WM_NCCREATE; the slot still holds 0 then.
-  auto* that = reinterpret_cast<Win32Window*>(
-      GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* that =
+      reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (that) return that->HandleWindowMessage(window, message, wparam, lparam);
   return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -193,6 +195,9 @@ LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message,
       // The suggested rectangle is the whole window at the new DPI; the
       // child follows through the WM_SIZE that moving it sends.
       auto* suggested = reinterpret_cast<RECT*>(lparam);
+      // NOTE: any process can send this message; one without a rectangle
+      // moves nothing.
+      if (!suggested) return 0;
       SetWindowPos(window, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left,
                    suggested->bottom - suggested->top,

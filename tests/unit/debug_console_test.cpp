@@ -20,8 +20,10 @@ struct ConsoleCase {
 };
 
 const ExpectedCall kAlloc = {"AllocConsole", ""};
-const ExpectedCall kReopenOut = {"freopen_s", "out, \"CONOUT$\", \"w\", stdout"};
-const ExpectedCall kReopenErr = {"freopen_s", "out, \"CONOUT$\", \"w\", stderr"};
+const ExpectedCall kReopenOut = {"freopen_s",
+                                 "out, \"CONOUT$\", \"w\", stdout"};
+const ExpectedCall kReopenErr = {"freopen_s",
+                                 "out, \"CONOUT$\", \"w\", stderr"};
 const ExpectedCall kStdoutDescriptor = {"_fileno", "stdout"};
 const ExpectedCall kResync = {"FlutterDesktopResyncOutputStreams", ""};
 
@@ -29,20 +31,33 @@ const ConsoleCase kConsoleCases[] = {
     {"both_streams_reopen", {}, {kAlloc, kReopenOut, kReopenErr, kResync}},
     // Nothing else is touched when there is no console.
     {"no_console", {"AllocConsole"}, {kAlloc}},
-    {"stdout_falls_back",
-     {"freopen_s:stdout"},
-     {kAlloc, kReopenOut, kStdoutDescriptor, {"_dup2", "1, 1"}, kReopenErr,
-      kResync}},
     // Standard error falls back to standard output's descriptor.
     {"stderr_falls_back_to_stdout_descriptor",
      {"freopen_s:stderr"},
-     {kAlloc, kReopenOut, kReopenErr, kStdoutDescriptor, {"_dup2", "1, 2"},
+     {kAlloc,
+      kReopenOut,
+      kReopenErr,
+      kStdoutDescriptor,
+      {"_dup2", "1, 2"},
+      kResync}},
+    // A failed reopen leaves standard output closed, without a descriptor
+    // to duplicate: nothing is duplicated, and the steps after run anyway.
+    {"stdout_closed_by_failed_reopen",
+     {"freopen_s:stdout"},
+     {kAlloc, kReopenOut, kStdoutDescriptor, kReopenErr, kResync}},
+    {"both_reopens_fail",
+     {"freopen_s"},
+     {kAlloc, kReopenOut, kStdoutDescriptor, kReopenErr, kStdoutDescriptor,
       kResync}},
     // A failing duplicate is ignored.
-    {"both_fall_back_and_dup_fails",
-     {"freopen_s", "_dup2"},
-     {kAlloc, kReopenOut, kStdoutDescriptor, {"_dup2", "1, 1"}, kReopenErr,
-      kStdoutDescriptor, {"_dup2", "1, 2"}, kResync}},
+    {"dup_fails",
+     {"freopen_s:stderr", "_dup2"},
+     {kAlloc,
+      kReopenOut,
+      kReopenErr,
+      kStdoutDescriptor,
+      {"_dup2", "1, 2"},
+      kResync}},
 };
 
 class OpenDebugConsoleTest : public ::testing::TestWithParam<ConsoleCase> {};

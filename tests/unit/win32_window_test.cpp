@@ -557,6 +557,21 @@ TEST_F(Win32WindowTest, DpiChangeMovesTheWindowToTheSuggestedRectangle) {
   EXPECT_FALSE(DefaultProcedureSaw("hwnd1, WM_DPICHANGED"));
 }
 
+TEST_F(Win32WindowTest, DpiChangeWithoutRectangleMovesNothing) {
+  // Any process can send the message; without a rectangle it is answered
+  // and changes nothing.
+  RecordingWindow window;
+  ASSERT_TRUE(window.Create());
+  HWND handle = window.window_handle();
+  RECT before = WindowRect(handle);
+  sim::ClearCalls();
+
+  EXPECT_EQ(SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(144, 144), 0), 0);
+
+  EXPECT_TRUE(sim_test::LoggedCallsOf({"SetWindowPos"}).empty());
+  EXPECT_TRUE(SameRect(WindowRect(handle), before));
+}
+
 TEST_F(Win32WindowTest,
        SizeMovesTheChildToTheClientAreaWhateverTheMessageSays) {
   const std::string move_child = "hwnd2, 0, 0, " +

@@ -5,6 +5,8 @@
 #include <io.h>
 #include <objbase.h>
 
+#include <set>
+
 #include "internal.h"
 #include "sim/call_log.h"
 #include "sim/names.h"
@@ -20,6 +22,8 @@ struct ConsoleState {
   bool debugger_present = false;
   bool has_console = false;
   HRESULT co_initialize_result = S_OK;
+  // Streams that a failed freopen_s has closed: they have no descriptor.
+  std::set<FILE*> closed_streams;
 };
 
 ConsoleState& State() {
@@ -91,6 +95,8 @@ errno_t freopen_s(FILE** reopened, const char* path, const char* mode,
       sim::ShouldFail("freopen_s:" + stream_name) || !reopened || !path ||
       !mode || !stream) {
     if (reopened) *reopened = nullptr;
+    // As in the C runtime: the stream is closed before the new open fails.
+    if (stream) sim::State().closed_streams.insert(stream);
     return sim::kEinval;
   }
   *reopened = stream;
@@ -99,8 +105,11 @@ errno_t freopen_s(FILE** reopened, const char* path, const char* mode,
 
 int _fileno(FILE* stream) {
   sim::RecordCall("_fileno", sim::StreamName(stream));
-  if (sim::ShouldFail("_fileno")) return -1;
-  return stream ? fileno(stream) : -1;
+  if (sim::ShouldFail("_fileno") || !stream ||
+      sim::State().closed_streams.count(stream)) {
+    return -1;
+  }
+  return fileno(stream);
 }
 
 int _dup2(int source_descriptor, int target_descriptor) {
