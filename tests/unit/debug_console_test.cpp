@@ -6,6 +6,7 @@
 #include <sim/sim.h>
 #include <sim_checks.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ const ExpectedCall kReopenOut = {"freopen_s",
 const ExpectedCall kReopenErr = {"freopen_s",
                                  "out, \"CONOUT$\", \"w\", stderr"};
 const ExpectedCall kStdoutDescriptor = {"_fileno", "stdout"};
+// The C++ streams follow the reopened C streams before the embedding
+// resynchronises its own.
+const ExpectedCall kSync = {"sync_with_stdio", "true"};
 const ExpectedCall kResync = {"FlutterDesktopResyncOutputStreams", ""};
 
 const ConsoleCase kConsoleCases[] = {
-    {"both_streams_reopen", {}, {kAlloc, kReopenOut, kReopenErr, kResync}},
+    {"both_streams_reopen",
+     {},
+     {kAlloc, kReopenOut, kReopenErr, kSync, kResync}},
     // Nothing else is touched when there is no console.
     {"no_console", {"AllocConsole"}, {kAlloc}},
     // Standard error falls back to standard output's descriptor.
@@ -39,16 +45,17 @@ const ConsoleCase kConsoleCases[] = {
       kReopenErr,
       kStdoutDescriptor,
       {"_dup2", "1, 2"},
+      kSync,
       kResync}},
     // A failed reopen leaves standard output closed, without a descriptor
     // to duplicate: nothing is duplicated, and the steps after run anyway.
     {"stdout_closed_by_failed_reopen",
      {"freopen_s:stdout"},
-     {kAlloc, kReopenOut, kStdoutDescriptor, kReopenErr, kResync}},
+     {kAlloc, kReopenOut, kStdoutDescriptor, kReopenErr, kSync, kResync}},
     {"both_reopens_fail",
      {"freopen_s"},
      {kAlloc, kReopenOut, kStdoutDescriptor, kReopenErr, kStdoutDescriptor,
-      kResync}},
+      kSync, kResync}},
     // A failing duplicate is ignored.
     {"dup_fails",
      {"freopen_s:stderr", "_dup2"},
@@ -57,8 +64,14 @@ const ConsoleCase kConsoleCases[] = {
       kReopenErr,
       kStdoutDescriptor,
       {"_dup2", "1, 2"},
+      kSync,
       kResync}},
 };
+
+// Test names and failure reports show the case by its name.
+void PrintTo(const ConsoleCase& value, std::ostream* out) {
+  *out << value.name;
+}
 
 class OpenDebugConsoleTest : public ::testing::TestWithParam<ConsoleCase> {};
 
@@ -68,7 +81,7 @@ TEST_P(OpenDebugConsoleTest, ReopensStreamsOnTheNewConsole) {
   }
   OpenDebugConsole();
   EXPECT_CALLS_OF(({"AllocConsole", "freopen_s", "_fileno", "_dup2",
-                    "FlutterDesktopResyncOutputStreams"}),
+                    "sync_with_stdio", "FlutterDesktopResyncOutputStreams"}),
                   GetParam().calls);
 }
 

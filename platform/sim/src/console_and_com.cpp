@@ -1,10 +1,11 @@
-// The console, the C runtime's stream calls, and COM initialisation. The
-// stream calls only record: the test process's own streams stay as they
-// are.
+// The console, the C runtime's stream calls, the C++ streams' synchronisation
+// with them, and COM initialisation. The stream calls only record: the test
+// process's own streams stay as they are.
 
 #include <io.h>
 #include <objbase.h>
 
+#include <ios>
 #include <set>
 
 #include "internal.h"
@@ -21,6 +22,8 @@ struct ConsoleState {
   bool parent_console = false;
   bool debugger_present = false;
   bool has_console = false;
+  // A process starts with the C++ streams synchronised with the C ones.
+  bool synced_with_stdio = true;
   HRESULT co_initialize_result = S_OK;
   // Streams that a failed freopen_s has closed: they have no descriptor.
   std::set<FILE*> closed_streams;
@@ -121,6 +124,18 @@ int _dup2(int source_descriptor, int target_descriptor) {
     return -1;
   }
   return 0;
+}
+
+// NOTE: this definition in the executable takes the place of the C++
+// library's own (the dynamic linker lets it interpose), so that the host's
+// unchanged std::ios::sync_with_stdio call is recorded in order. It keeps
+// the setting for itself and leaves the test process's streams alone:
+// libstdc++ can't synchronise them again once they are unsynchronised.
+bool std::ios_base::sync_with_stdio(bool sync) {
+  sim::RecordCall("sync_with_stdio", sync ? "true" : "false");
+  bool previous = sim::State().synced_with_stdio;
+  sim::State().synced_with_stdio = sync;
+  return previous;
 }
 
 HRESULT CoInitializeEx(LPVOID reserved, DWORD co_init) {
