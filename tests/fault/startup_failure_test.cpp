@@ -26,6 +26,9 @@ struct StartupFailure {
   int exit_code;
   // What FlutterDesktopEngineCreate was given; none when it wasn't called.
   std::optional<std::vector<std::string>> engine_arguments;
+  // The calls told to fail, each of which the start must have made: a
+  // failure that is never reached tests nothing.
+  std::vector<std::string> failing_calls = {};
 };
 
 // Test names and failure reports show the case by its name.
@@ -40,10 +43,16 @@ const std::vector<std::string> kArguments = {"first", "second"};
 void UnderDebugger() { sim::SetDebuggerPresent(true); }
 
 const StartupFailure kFailures[] = {
-    {"register_class", [] { sim::SetFailure("RegisterClassW"); }, 1,
-     std::nullopt},
-    {"create_window", [] { sim::SetFailure("CreateWindowExW"); }, 1,
-     std::nullopt},
+    {"register_class",
+     [] { sim::SetFailure("RegisterClassW"); },
+     1,
+     std::nullopt,
+     {"RegisterClassW"}},
+    {"create_window",
+     [] { sim::SetFailure("CreateWindowExW"); },
+     1,
+     std::nullopt,
+     {"CreateWindowExW"}},
     {"engine", [] { fake::FailEngineCreate(); }, 1, kArguments},
     {"view_controller", [] { fake::FailViewControllerCreate(); }, 1,
      kArguments},
@@ -53,29 +62,53 @@ const StartupFailure kFailures[] = {
        UnderDebugger();
        sim::SetFailure("AllocConsole");
      },
-     0, kArguments},
+     0,
+     kArguments,
+     {"AllocConsole"}},
     {"freopen_s",
      [] {
        UnderDebugger();
        sim::SetFailure("freopen_s");
      },
-     0, kArguments},
+     0,
+     kArguments,
+     {"freopen_s"}},
+    // Standard output reopens, so standard error's fallback duplicates its
+    // descriptor, and that fails too.
     {"freopen_s_and_its_fallback",
      [] {
        UnderDebugger();
-       sim::SetFailure("freopen_s");
+       sim::SetFailure("freopen_s:stderr");
        sim::SetFailure("_dup2");
      },
-     0, kArguments},
-    {"co_initialize", [] { sim::SetFailure("CoInitializeEx"); }, 0, kArguments},
-    {"command_line_to_argv", [] { sim::SetFailure("CommandLineToArgvW"); }, 0,
-     std::vector<std::string>{}},
-    {"wide_char_to_multi_byte", [] { sim::SetFailure("WideCharToMultiByte"); },
-     0, std::vector<std::string>{"", ""}},
-    {"user32_not_loadable", [] { sim::SetUser32Available(false); }, 0,
-     kArguments},
-    {"theme_unreadable", [] { sim::SetFailure("RegGetValueW"); }, 0,
-     kArguments},
+     0,
+     kArguments,
+     {"freopen_s", "_dup2"}},
+    {"co_initialize",
+     [] { sim::SetFailure("CoInitializeEx"); },
+     0,
+     kArguments,
+     {"CoInitializeEx"}},
+    {"command_line_to_argv",
+     [] { sim::SetFailure("CommandLineToArgvW"); },
+     0,
+     std::vector<std::string>{},
+     {"CommandLineToArgvW"}},
+    {"wide_char_to_multi_byte",
+     [] { sim::SetFailure("WideCharToMultiByte"); },
+     0,
+     std::vector<std::string>{"", ""},
+     {"WideCharToMultiByte"}},
+    {"user32_not_loadable",
+     [] { sim::SetUser32Available(false); },
+     0,
+     kArguments,
+     {"LoadLibraryA"}},
+    {"theme_unreadable",
+     [] { sim::SetFailure("RegGetValueW"); },
+     0,
+     kArguments,
+     {"RegGetValueW"}},
 };
 
 class StartupFailureTest : public ::testing::TestWithParam<StartupFailure> {};
@@ -89,6 +122,10 @@ TEST_P(StartupFailureTest, ExitsWithItsCodeAndLeavesNothingBehind) {
   // sim::WouldBlock here would be a loop waiting forever.
   ASSERT_NO_THROW(exit_code = fault::RunEntry());
   EXPECT_EQ(exit_code, failure.exit_code);
+  for (const std::string& function : failure.failing_calls) {
+    EXPECT_FALSE(sim_test::LoggedCallsOf({function}).empty())
+        << function << " was never called";
+  }
 
   if (failure.engine_arguments) {
     ASSERT_EQ(fake::EngineCreations().size(), 1u);
