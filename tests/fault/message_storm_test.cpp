@@ -87,8 +87,9 @@ TEST_P(MessageStormTest, EndsInTheStateTheLastMessagesAskFor) {
     return static_cast<uint32_t>(random() % count);
   };
   std::optional<DWORD> readable_theme;  // none: missing or not a DWORD
-  size_t most_calls_in_a_chunk = 0;
+  size_t most_calls_for_a_message = 0;
   for (int sent = 0; sent < kStormMessages; ++sent) {
+    const size_t calls_before = sim::Calls().size();
     switch (pick(5)) {
       case 0: {
         // Suggested rectangles anywhere, inverted ones included (Windows
@@ -156,14 +157,14 @@ TEST_P(MessageStormTest, EndsInTheStateTheLastMessagesAskFor) {
         if (readable_theme) expected.dark_flag = *readable_theme == 0 ? 1 : 0;
         break;
     }
+    most_calls_for_a_message =
+        std::max(most_calls_for_a_message, sim::Calls().size() - calls_before);
     if ((sent + 1) % kChunk == 0) {
-      most_calls_in_a_chunk =
-          std::max(most_calls_in_a_chunk, sim::Calls().size());
       sim::ClearCalls();
       sim::ClearMessages();
     }
   }
-  EXPECT_LE(most_calls_in_a_chunk, kChunk * kMaxCallsPerMessage);
+  EXPECT_LE(most_calls_for_a_message, kMaxCallsPerMessage);
 
   RECT rect = {};
   GetWindowRect(top_level, &rect);
