@@ -73,17 +73,18 @@ HWND MakeChild() {
                          nullptr);
 }
 
-TEST(WindowEffects, TheMonitorReportsTheExpectedDpi) {
-  HMONITOR monitor = MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONEAREST);
-  EXPECT_EQ(FlutterDesktopGetDpiForMonitor(monitor), sim_test::ExpectedDpi());
-}
-
 TEST(WindowEffects, WindowHasTheScaledRectangle) {
   const ScaledWindow* expected = nullptr;
   for (const ScaledWindow& scaled : kScaledWindows) {
     if (scaled.dpi == sim_test::ExpectedDpi()) expected = &scaled;
   }
   ASSERT_NE(expected, nullptr) << "no expectation for this DPI";
+  // A run whose monitor has another DPI (a Wine prefix set up wrongly)
+  // would compare the window with the wrong rectangle.
+  ASSERT_EQ(FlutterDesktopGetDpiForMonitor(
+                MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONEAREST)),
+            sim_test::ExpectedDpi())
+      << "the monitor is not at the DPI this run expects";
   TestWindow window;
 
   ASSERT_TRUE(window.Create());
