@@ -64,6 +64,9 @@ TEST(EngineBundleTest, ArgumentListIsTakenOverWithoutCopyingAString) {
 
   bundle.set_dart_entrypoint_arguments(std::move(arguments));
 
+  // NOTE: a moved-from std::vector<std::string> is emptied by libstdc++
+  // itself, so this holds with or without the bundle's own clear(); it
+  // fails for a bundle that copies or swaps the list without clearing it.
   EXPECT_TRUE(arguments.empty());
   const std::vector<std::string>& taken = bundle.dart_entrypoint_arguments();
   ASSERT_EQ(taken.size(), 3u);
@@ -81,9 +84,9 @@ TEST(EngineBundleTest, CopyOutlivesItsSourceAndSharesNothing) {
       {"--a-long-first-argument-for-the-copy", "second"});
 
   EngineBundle copy(*source);
-  EXPECT_NE(copy.assets_path().data(), source->assets_path().data());
-  EXPECT_NE(copy.dart_entrypoint_arguments()[0].data(),
-            source->dart_entrypoint_arguments()[0].data());
+  // The source's list is replaced, then the source goes: a copy that shared
+  // either with it would change or read freed memory.
+  source->set_dart_entrypoint_arguments({"a list given after the copy"});
   source.reset();
 
   EXPECT_EQ(copy.assets_path(), L"C:\\Quenlo\\data\\flutter_assets");
