@@ -21,18 +21,20 @@
 
 namespace {
 
-// A FlutterWindow whose teardown hook a test can run itself.
+// A FlutterWindow whose hooks a test can run itself.
 class TestWindow : public FlutterWindow {
  public:
   using FlutterWindow::FlutterWindow;
+  using FlutterWindow::OnCreate;
   using FlutterWindow::OnTeardown;
 };
 
-// Index of the first call of `function` whose arguments start with
-// `arguments`, or -1.
-int IndexOf(const std::string& function, const std::string& arguments = "") {
+// Index of the first call of `function` from `from` on whose arguments
+// start with `arguments`, or -1.
+int IndexOf(const std::string& function, const std::string& arguments = "",
+            size_t from = 0) {
   const std::vector<sim::CallRecord>& calls = sim::Calls();
-  for (size_t i = 0; i < calls.size(); i++) {
+  for (size_t i = from; i < calls.size(); i++) {
     if (calls[i].function == function &&
         calls[i].arguments.rfind(arguments, 0) == 0) {
       return static_cast<int>(i);
@@ -118,21 +120,30 @@ TEST_F(FlutterWindowTest, OnCreateStartsTheFlutterSideInOrder) {
   EXPECT_FALSE(IsWindowVisible(top_level)) << "shown by the first frame";
 }
 
-TEST_F(FlutterWindowTest, MessagesDuringCreationReachTheBaseUnchanged) {
+TEST_F(FlutterWindowTest,
+       CreationMessagesReachTheBaseUntilTheControllerIsInstalled) {
   FlutterWindow window(bundle_);
   ASSERT_TRUE(Create(window));
 
+  const std::string top_name = sim::HandleName(window.window_handle());
   int controller_created = IndexOf("FlutterDesktopViewControllerCreate");
   int first_offer =
       IndexOf("FlutterDesktopViewControllerHandleTopLevelWindowProc");
-  int create_answered =
-      IndexOf("DefWindowProcW", sim::HandleName(window.window_handle()) + ", " +
-                                    sim::MessageName(WM_CREATE));
+  int create_answered = IndexOf(
+      "DefWindowProcW", top_name + ", " + sim::MessageName(WM_CREATE) + ", ");
+  int callback_given = IndexOf("FlutterDesktopEngineSetNextFrameCallback");
   ASSERT_GE(controller_created, 0);
   ASSERT_GE(create_answered, 0);
   EXPECT_LT(create_answered, controller_created);
-  EXPECT_TRUE(first_offer < 0 || first_offer > controller_created)
+  // Hosting the view activates the window; those messages, sent from
+  // within the create hook, already reach the new view controller.
+  ASSERT_GE(first_offer, 0) << "no message reached the new view controller";
+  EXPECT_GT(first_offer, controller_created)
       << "a message reached a view controller before there was one";
+  EXPECT_LT(first_offer, callback_given);
+  EXPECT_EQ(sim::Calls()[first_offer].arguments.rfind(
+                "controller1, " + top_name + ", ", 0),
+            0u);
 }
 
 TEST_F(FlutterWindowTest, MessageTheViewControllerHandlesEndsThere) {
@@ -141,9 +152,18 @@ TEST_F(FlutterWindowTest, MessageTheViewControllerHandlesEndsThere) {
   fake::HandleTopLevelMessage(WM_FONTCHANGE, 7);
   sim::ClearCalls();
 
-  LRESULT result = SendMessageW(window.window_handle(), WM_FONTCHANGE, 0, 0);
+  LRESULT result =
+      SendMessageW(window.window_handle(), WM_FONTCHANGE, 0x1234, 0x56789);
 
   EXPECT_EQ(result, 7);
+  // Both parameters reach the view controller as they were sent.
+  const sim_test::ExpectedCall kOffered[] = {
+      {"FlutterDesktopViewControllerHandleTopLevelWindowProc",
+       "controller1, " + sim::HandleName(window.window_handle()) +
+           ", WM_FONTCHANGE, 0x1234, 0x56789"},
+  };
+  EXPECT_CALLS_OF(({"FlutterDesktopViewControllerHandleTopLevelWindowProc"}),
+                  kOffered);
   EXPECT_EQ(fake::FontReloads(), 0);
   EXPECT_FALSE(ReachedDefWindowProc(window.window_handle(), WM_FONTCHANGE));
 }
@@ -154,10 +174,12 @@ TEST_F(FlutterWindowTest, UnhandledFontChangeReloadsOnceThenReachesTheBase) {
   HWND top_level = window.window_handle();
   sim::ClearCalls();
 
-  SendMessageW(top_level, WM_FONTCHANGE, 0, 0);
+  SendMessageW(top_level, WM_FONTCHANGE, 0x1234, -2);
 
-  const std::string message =
-      sim::HandleName(top_level) + ", " + sim::MessageName(WM_FONTCHANGE);
+  // Both parameters reach the view controller and then the base unchanged.
+  const std::string message = sim::HandleName(top_level) + ", " +
+                              sim::MessageName(WM_FONTCHANGE) +
+                              ", 0x1234, 0xfffffffffffffffe";
   int offered = IndexOf("FlutterDesktopViewControllerHandleTopLevelWindowProc",
                         "controller1, " + message);
   int reloaded = IndexOf("FlutterDesktopEngineReloadSystemFonts", "engine1");
@@ -201,12 +223,14 @@ struct FailedStartCase {
   const char* name;
   void (*knob)();
   int controllers_destroyed;  // by the window's destructor
+  // A font change then: only a view controller with an engine reloads.
+  int font_reloads;
 };
 
 const FailedStartCase kFailedStarts[] = {
-    {"no view", [] { fake::OmitView(); }, 1},
-    {"no view controller", [] { fake::FailViewControllerCreate(); }, 0},
-    {"no engine", [] { fake::FailEngineCreate(); }, 0},
+    {"no view", [] { fake::OmitView(); }, 1, 1},
+    {"no view controller", [] { fake::FailViewControllerCreate(); }, 0, 0},
+    {"no engine", [] { fake::FailEngineCreate(); }, 0, 0},
 };
 
 TEST_F(FlutterWindowTest, FailedStartRegistersNothingAndStaysHidden) {
@@ -229,6 +253,10 @@ TEST_F(FlutterWindowTest, FailedStartRegistersNothingAndStaysHidden) {
       EXPECT_FALSE(fake::RunNextFrame());
       EXPECT_FALSE(IsWindowVisible(window.window_handle()));
       EXPECT_EQ(fake::ViewControllersDestroyed(), 0) << "kept until the end";
+
+      EXPECT_EQ(SendMessageW(window.window_handle(), WM_FONTCHANGE, 0, 0), 0);
+      EXPECT_EQ(fake::FontReloads(), test_case.font_reloads);
+      EXPECT_TRUE(ReachedDefWindowProc(window.window_handle(), WM_FONTCHANGE));
     }
     std::cerr.rdbuf(saved_stderr);
     EXPECT_EQ(CountOf("ShowWindow"), 0);
@@ -293,6 +321,51 @@ TEST_F(FlutterWindowTest, SecondCreationReleasesTheFirstViewControllerFirst) {
             ", engine2");
   EXPECT_EQ(fake::ViewControllersDestroyed(), 1);
   EXPECT_EQ(fake::LiveEngines(), 1);
+}
+
+TEST_F(FlutterWindowTest, ANewViewControllerIsInstalledBeforeTheOldOneGoes) {
+  TestWindow window(bundle_);
+  ASSERT_TRUE(Create(window));
+  const std::string top_name = sim::HandleName(window.window_handle());
+  sim::ClearCalls();
+
+  // The create hook again while the window holds its first view controller
+  // (CreateNativeWindow would have torn it down first).
+  ASSERT_TRUE(window.OnCreate());
+
+  // The first view's destruction notifies the window; that message finds
+  // the second view controller, never the first.
+  int second_built = IndexOf("FlutterDesktopViewControllerCreate");
+  int first_destroyed =
+      IndexOf("FlutterDesktopViewControllerDestroy", "controller1");
+  ASSERT_GE(second_built, 0);
+  EXPECT_GT(first_destroyed, second_built);
+  EXPECT_GE(IndexOf("FlutterDesktopViewControllerHandleTopLevelWindowProc",
+                    "controller2, " + top_name + ", WM_PARENTNOTIFY",
+                    first_destroyed),
+            0)
+      << "the first view's destruction didn't reach the second controller";
+  EXPECT_LT(IndexOf("FlutterDesktopViewControllerHandleTopLevelWindowProc",
+                    "controller1"),
+            0);
+  EXPECT_EQ(fake::ViewControllersDestroyed(), 1);
+  EXPECT_EQ(fake::DoubleDestroys(), 0);
+}
+
+TEST_F(FlutterWindowTest, TeardownEmptiesTheFieldBeforeTheControllerGoes) {
+  TestWindow window(bundle_);
+  ASSERT_TRUE(Create(window));
+  HWND top_level = window.window_handle();
+  sim::ClearCalls();
+
+  window.OnTeardown();
+
+  // Destroying the focused view notifies the window and gives it the
+  // focus; both reach the base, and no view controller sees them.
+  ASSERT_EQ(fake::ViewControllersDestroyed(), 1);
+  EXPECT_TRUE(ReachedDefWindowProc(top_level, WM_PARENTNOTIFY));
+  EXPECT_TRUE(ReachedDefWindowProc(top_level, WM_SETFOCUS));
+  EXPECT_EQ(CountOf("FlutterDesktopViewControllerHandleTopLevelWindowProc"), 0);
 }
 
 TEST_F(FlutterWindowTest, TeardownTwiceThenDestructionReleasesOnce) {
