@@ -49,6 +49,7 @@ class RecordingWindow : public Win32Window {
   }
 
   using Win32Window::ClientRect;
+  using Win32Window::DestroyNativeWindow;
   using Win32Window::HostChildView;
 
   bool Create(int32_t x = 10, int32_t y = 10, int32_t width = 1280,
@@ -178,6 +179,28 @@ TEST_F(Win32WindowTest, TheBaseOnCreateLeavesAnEmptyHiddenWindow) {
                                         Win32Window::Size(1280, 720)));
   EXPECT_FALSE(IsWindowVisible(window.window_handle()));
   EXPECT_EQ(window.child_window_handle(), nullptr);
+}
+
+TEST_F(Win32WindowTest, CreationAnswersWhatOnCreateAnswers) {
+  for (bool on_create_result : {true, false}) {
+    SCOPED_TRACE(on_create_result ? "OnCreate true" : "OnCreate false");
+    sim::Reset();
+    auto window = std::make_unique<RecordingWindow>();
+    window->set_on_create_result(on_create_result);
+
+    EXPECT_EQ(window->Create(), on_create_result);
+
+    // Either way the hidden window stays with the object...
+    HWND handle = window->window_handle();
+    EXPECT_EQ(sim::LiveWindows(), std::vector<HWND>{handle});
+    EXPECT_FALSE(IsWindowVisible(handle));
+    EXPECT_EQ(
+        sim::WindowUserData(handle),
+        reinterpret_cast<LONG_PTR>(static_cast<Win32Window*>(window.get())));
+    // ...until the object goes.
+    window.reset();
+    EXPECT_TRUE(sim::LiveWindows().empty());
+  }
 }
 
 // Origin and size scaled by DPI / 96 in one double multiplication each,
@@ -523,8 +546,14 @@ TEST_F(Win32WindowTest, MessagesAfterDestroyStillReachTheObject) {
   RecordingWindow window;
   ASSERT_TRUE(window.Create());
   HWND handle = window.window_handle();
+  HWND child = MakeChild();
+  window.HostChildView(child);
 
   SendMessageW(handle, WM_CLOSE, 0, 0);
+
+  // The child went with the window; its handle is remembered as it was.
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(window.child_window_handle(), child);
 
   // WM_DESTROY, then WM_NCDESTROY: the slot still names the object.
   const std::vector<RecordingWindow::Received>& received = window.received();
@@ -533,6 +562,20 @@ TEST_F(Win32WindowTest, MessagesAfterDestroyStillReachTheObject) {
             static_cast<UINT>(WM_DESTROY));
   EXPECT_EQ(received.back().message, static_cast<UINT>(WM_NCDESTROY));
   EXPECT_EQ(received.back().handle_then, nullptr);
+}
+
+TEST_F(Win32WindowTest, FailedDestroyWindowStillForgetsTheWindow) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.Create());
+  HWND handle = window.window_handle();
+  sim::SetFailure("DestroyWindow", 1);
+
+  window.DestroyNativeWindow();
+
+  EXPECT_EQ(window.window_handle(), nullptr);
+  // The refused window is still there; the test destroys it itself.
+  EXPECT_TRUE(IsWindow(handle));
+  EXPECT_TRUE(DestroyWindow(handle));
 }
 
 // --- WM_DPICHANGED, WM_SIZE, WM_ACTIVATE
