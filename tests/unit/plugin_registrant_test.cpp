@@ -4,6 +4,7 @@
 
 #include "plugin_registrant.h"
 
+#include <flutter/flutter_engine.h>
 #include <flutter/plugin_registry.h>
 #include <gtest/gtest.h>
 #include <sim/call_log.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_bundle.h"
 #include "expected_plugins.h"
 #include "flutter_windows_fake.h"
 #include "sim_checks.h"
@@ -82,6 +84,29 @@ TEST_F(RegisterPluginSetTest, LooksUpAndRegistersEachRowInTableOrder) {
   // whole, and each registration gets the handle of the lookup before it.
   EXPECT_CALLS(expected);
   EXPECT_EQ(fake::HandlerChannels(), NamesUpTo(kPluginCount));
+}
+
+TEST_F(RegisterPluginSetTest, NullRegistrarFromTheEngineReachesItsPlugin) {
+  const std::string kWithoutRegistrar = "FlutterTtsPlugin";
+  fake::SetRegistrarHandle(kWithoutRegistrar, nullptr);
+  flutter::FlutterEngine engine(EngineBundle(L"data"));
+  sim::ClearCalls();
+
+  RegisterPluginSet(&engine);
+
+  // Handed on untested: that plugin asks the null handle for its messenger,
+  // and the rows after it are registered as usual.
+  std::vector<sim_test::ExpectedCall> expected;
+  for (const std::string name : kPluginNames) {
+    expected.push_back({"FlutterDesktopEngineGetPluginRegistrar",
+                        "engine1, \"" + name + "\""});
+    expected.push_back(
+        {"FlutterDesktopPluginRegistrarGetMessenger",
+         name == kWithoutRegistrar ? "null" : "registrar:" + name});
+  }
+  EXPECT_CALLS_OF(({"FlutterDesktopEngineGetPluginRegistrar",
+                    "FlutterDesktopPluginRegistrarGetMessenger"}),
+                  expected);
 }
 
 // Where a row's throw comes from.
