@@ -9,6 +9,8 @@
 // "freopen_s" (either stream), "freopen_s:stdout", "freopen_s:stderr",
 // "_dup2", "CommandLineToArgvW", "LoadLibraryA", and every other function by
 // its own name.
+//
+// std::ios_base::sync_with_stdio is recorded too, as "sync_with_stdio".
 
 #include <windows.h>
 
