@@ -4,14 +4,18 @@
 
 #include "win32_window.h"
 
+#include <dwmapi.h>
 #include <gtest/gtest.h>
 #include <sim/sim.h>
 #include <sim_checks.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -684,61 +688,130 @@ TEST_F(Win32WindowTest, EveryActivationStateFocusesTheChild) {
 // --- Theme
 // --------------------------------------------------------------------------
 
+// Every shape the registry can hold the value in: only a 4-byte REG_DWORD
+// sets the frame (0 dark, anything else light); any other type, size or an
+// absent value or key leaves the frame as it was.
 struct ThemeCase {
   const char* name;
-  void (*prepare)();
-  const char* dark_flag;  // the attribute's value, or null for none set
+  void (*store)();                 // puts the value (or not) in the registry
+  std::optional<DWORD> dark_flag;  // none: the frame is left alone
 };
 
-TEST_F(Win32WindowTest,
-       ThemeFollowsAppsUseLightThemeOnCreationAndColorization) {
-  const ThemeCase kCases[] = {
-      {"0: dark", [] { SetTheme(0); }, "1"},
-      {"1: light", [] { SetTheme(1); }, "0"},
-      {"2: light", [] { SetTheme(2); }, "0"},
-      {"0xffffffff: light", [] { SetTheme(0xffffffff); }, "0"},
-      {"value missing",
-       [] { sim::CreateRegistryKey(HKEY_CURRENT_USER, kThemeKey); }, nullptr},
-      {"key missing", [] {}, nullptr},
-      {"text \"0\"",
-       [] {
-         sim::SetRegistryString(HKEY_CURRENT_USER, kThemeKey, kThemeValue,
-                                L"0");
-       },
-       nullptr},
-      {"binary 4 bytes of 0",
-       [] {
-         sim::SetRegistryValue(HKEY_CURRENT_USER, kThemeKey, kThemeValue,
-                               REG_BINARY, {0, 0, 0, 0});
-       },
-       nullptr},
-  };
-  for (const ThemeCase& test : kCases) {
-    SCOPED_TRACE(test.name);
-    std::vector<ExpectedCall> expected = {
-        {"RegGetValueW", kThemeReadArguments}};
-    if (test.dark_flag) {
-      expected.push_back({"DwmSetWindowAttribute",
-                          std::string("hwnd1, 20, ") + test.dark_flag + ", 4"});
-    }
-    sim::Reset();
-    test.prepare();
-    RecordingWindow window;
+// Test names and failure reports show the case by its name.
+void PrintTo(const ThemeCase& value, std::ostream* out) { *out << value.name; }
 
-    // At creation...
-    sim::ClearCalls();
-    ASSERT_TRUE(window.Create());
-    EXPECT_CALLS_OF(({"RegGetValueW", "DwmSetWindowAttribute"}), expected);
-
-    // ...and again, read afresh, on every colorization change.
-    sim::ClearCalls();
-    EXPECT_EQ(SendMessageW(window.window_handle(),
-                           WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0),
-              0);
-    EXPECT_CALLS_OF(({"RegGetValueW", "DwmSetWindowAttribute"}), expected);
-    EXPECT_FALSE(DefaultProcedureSaw("hwnd1, WM_DWMCOLORIZATIONCOLORCHANGED"));
-  }
+void StoreTheme(DWORD type, std::vector<uint8_t> data) {
+  sim::SetRegistryValue(HKEY_CURRENT_USER, kThemeKey, kThemeValue, type,
+                        std::move(data));
 }
+
+void StoreThemeDword(DWORD value) {
+  sim::SetRegistryDword(HKEY_CURRENT_USER, kThemeKey, kThemeValue, value);
+}
+
+constexpr DWORD kRegDwordBigEndian = 5;  // REG_DWORD_BIG_ENDIAN
+
+const ThemeCase kThemeCases[] = {
+    {"dword_0", [] { StoreThemeDword(0); }, 1},
+    {"dword_1", [] { StoreThemeDword(1); }, 0},
+    {"dword_2", [] { StoreThemeDword(2); }, 0},
+    {"dword_max", [] { StoreThemeDword(0xFFFFFFFF); }, 0},
+    {"value_missing",
+     [] { sim::CreateRegistryKey(HKEY_CURRENT_USER, kThemeKey); },
+     std::nullopt},
+    {"value_missing_beside_another",
+     [] {
+       sim::SetRegistryDword(HKEY_CURRENT_USER, kThemeKey,
+                             L"SystemUsesLightTheme", 0);
+     },
+     std::nullopt},
+    {"key_missing", [] {}, std::nullopt},
+    {"string_0",
+     [] {
+       sim::SetRegistryString(HKEY_CURRENT_USER, kThemeKey, kThemeValue, L"0");
+     },
+     std::nullopt},
+    {"binary_4_bytes_0",
+     [] {
+       StoreTheme(REG_BINARY, {0, 0, 0, 0});
+     },
+     std::nullopt},
+    {"qword_0", [] { StoreTheme(REG_QWORD, std::vector<uint8_t>(8, 0)); },
+     std::nullopt},
+    {"big_endian_dword_0",
+     [] {
+       StoreTheme(kRegDwordBigEndian, {0, 0, 0, 0});
+     },
+     std::nullopt},
+    {"dword_of_2_bytes",
+     [] {
+       StoreTheme(REG_DWORD, {0, 0});
+     },
+     std::nullopt},
+    {"dword_of_8_bytes",
+     [] { StoreTheme(REG_DWORD, std::vector<uint8_t>(8, 0)); }, std::nullopt},
+    {"dword_without_data", [] { StoreTheme(REG_DWORD, {}); }, std::nullopt},
+};
+
+class ThemeTest : public Win32WindowTest,
+                  public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(ThemeTest, FollowsAppsUseLightThemeOnCreationAndColorization) {
+  std::vector<ExpectedCall> expected = {{"RegGetValueW", kThemeReadArguments}};
+  if (GetParam().dark_flag) {
+    expected.push_back(
+        {"DwmSetWindowAttribute",
+         "hwnd1, 20, " + std::to_string(*GetParam().dark_flag) + ", 4"});
+  }
+  GetParam().store();
+  RecordingWindow window;
+
+  // At creation...
+  sim::ClearCalls();
+  ASSERT_TRUE(window.Create());
+  EXPECT_CALLS_OF(({"RegGetValueW", "DwmSetWindowAttribute"}), expected);
+
+  // ...and again, read afresh, on every colorization change.
+  sim::ClearCalls();
+  EXPECT_EQ(SendMessageW(window.window_handle(), WM_DWMCOLORIZATIONCOLORCHANGED,
+                         0x80FF0000, 1),
+            0);
+  EXPECT_CALLS_OF(({"RegGetValueW", "DwmSetWindowAttribute"}), expected);
+  EXPECT_FALSE(DefaultProcedureSaw("hwnd1, WM_DWMCOLORIZATIONCOLORCHANGED"));
+}
+
+// ApplySystemTheme needs no window object: it acts on any window it is given.
+TEST_P(ThemeTest, ApplySystemThemeSetsTheFrameOfAnyWindow) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0,
+                                100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  GetParam().store();
+  sim::ClearCalls();
+
+  ApplySystemTheme(window);
+
+  EXPECT_EQ(sim::DwmAttribute(window, 20), GetParam().dark_flag);
+  EXPECT_EQ(sim_test::LoggedCallsOf({"DwmSetWindowAttribute"}).size(),
+            GetParam().dark_flag ? 1u : 0u);
+  DestroyWindow(window);
+}
+
+TEST_P(ThemeTest, AValueThatCantBeReadKeepsTheFrameItHad) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.Create());
+  HWND handle = window.window_handle();
+  // A dark frame from before.
+  BOOL dark = TRUE;
+  DwmSetWindowAttribute(handle, 20, &dark, sizeof(dark));
+  GetParam().store();
+
+  SendMessageW(handle, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+
+  EXPECT_EQ(sim::DwmAttribute(handle, 20), GetParam().dark_flag.value_or(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ThemeTest, ::testing::ValuesIn(kThemeCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(Win32WindowTest, LightThemeMakesADarkFrameLightAgain) {
   SetTheme(0);
