@@ -182,8 +182,9 @@ void FlutterDesktopViewControllerForceRedraw(
 }
 
 bool FlutterDesktopViewControllerHandleTopLevelWindowProc(
-    FlutterDesktopViewControllerRef controller, HWND hwnd, UINT message,
-    WPARAM wparam, LPARAM lparam, LRESULT* result) {
+    FlutterDesktopViewControllerRef /*controller*/, HWND /*hwnd*/,
+    UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/,
+    LRESULT* /*result*/) {
   // The stand-in leaves every top-level message to the host.
   return false;
 }
