@@ -162,17 +162,19 @@ PLUGIN_DLLS = {
 REGISTRAR_TYPE = "FlutterDesktopPluginRegistrar"
 
 
-def itanium_name(function, pointee):
-    """The Itanium C++ name of `void function(pointee*)` at global scope."""
-    return "_Z{}{}P{}{}".format(len(function), function, len(pointee), pointee)
+def windows_cpp_name(function, pointee):
+    """The Windows C++ name of `void function(pointee*)` at global scope, on
+    x64 and with `pointee` a struct: Y a global function, A __cdecl, X
+    returning void, PEAU a 64-bit pointer to a struct, @Z the end."""
+    return "?{}@@YAXPEAU{}@@@Z".format(function, pointee)
 
 
 EXECUTABLE_EXPORTS = sorted([
     "CloudFirestorePluginCApiRegisterWithRegistrar",
     "FirebaseAuthPluginCApiRegisterWithRegistrar",
     "FirebaseStoragePluginCApiRegisterWithRegistrar",
-    itanium_name("FirebaseCorePluginCApiRegisterWithRegistrar",
-                 REGISTRAR_TYPE),
+    windows_cpp_name("FirebaseCorePluginCApiRegisterWithRegistrar",
+                     REGISTRAR_TYPE),
 ])
 
 # --- Safe form of every PE -------------------------------------------------
