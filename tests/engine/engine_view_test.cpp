@@ -229,6 +229,19 @@ TEST(EngineTest, EngineOfAViewControllerIsNotDestroyedOnItsOwn) {
 
   EXPECT_NE(stderr_text.find("belongs to a view controller"),
             std::string::npos);
+
+  // Nor by a second view controller, which is refused without taking it.
+  stderr_text = engine_test::CaptureStderr([&] {
+    EXPECT_EQ(FlutterDesktopViewControllerCreate(10, 10, engine), nullptr);
+  });
+  EXPECT_NE(stderr_text.find("already has a view controller"),
+            std::string::npos);
+  EXPECT_NE(FlutterDesktopEngineGetMessenger(engine), nullptr);
+  CallbackRecord record;
+  FlutterDesktopEngineSetNextFrameCallback(engine, &RecordRun, &record);
+  FlutterDesktopViewControllerForceRedraw(controller);
+  PumpMessages();
+  EXPECT_EQ(record.runs, 1) << "the first controller's view still draws";
   FlutterDesktopViewControllerDestroy(controller);
 }
 
