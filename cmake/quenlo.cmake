@@ -8,7 +8,7 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 endif()
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+add_compile_options(-Wall -Wextra)
 
 # The `sanitize` preset: every native target (GoogleTest included) under
 # AddressSanitizer, its LeakSanitizer and UBSan; the first report ends the

@@ -15,11 +15,12 @@ FlutterWindow::~FlutterWindow() {
 bool FlutterWindow::OnCreate() {
   if (!Win32Window::OnCreate()) return false;
 
-  RECT frame = ClientRect();
+  RECT client_rect = ClientRect();
   // unique_ptr assignment stores the new controller before deleting any old
   // one, so messages sent meanwhile never meet a half-destroyed controller.
   view_controller_ = std::make_unique<flutter::FlutterViewController>(
-      frame.right - frame.left, frame.bottom - frame.top, bundle_);
+      client_rect.right - client_rect.left,
+      client_rect.bottom - client_rect.top, bundle_);
   // The view controller has reported its own failure.
   if (!view_controller_->engine() || !view_controller_->view()) return false;
 

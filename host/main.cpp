@@ -8,8 +8,12 @@
 #include "engine_bundle.h"
 #include "flutter_window.h"
 
-int APIENTRY wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE prev,
-                      _In_ wchar_t* command_line, _In_ int show_command) {
+// None of the parameters is used: the window takes its module from
+// GetModuleHandleW, the arguments come from GetCommandLineW, and the first
+// frame shows the window.
+int APIENTRY wWinMain(_In_ HINSTANCE /*instance*/, _In_opt_ HINSTANCE /*prev*/,
+                      _In_ wchar_t* /*command_line*/,
+                      _In_ int /*show_command*/) {
   // A GUI process has no console: use the parent's when it was started from
   // one, or open one when it runs under a debugger.
   if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
@@ -31,7 +35,7 @@ int APIENTRY wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE prev,
   }
   window.SetQuitWhenClosed(true);
 
-  MSG message;
+  MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0)) {
     TranslateMessage(&message);
     DispatchMessageW(&message);

@@ -131,17 +131,18 @@ void Win32Window::DestroyNativeWindow() {
 }
 
 RECT Win32Window::ClientRect() {
-  RECT frame{};
-  GetClientRect(window_handle_, &frame);
-  return frame;
+  RECT client_rect{};
+  GetClientRect(window_handle_, &client_rect);
+  return client_rect;
 }
 
 void Win32Window::HostChildView(HWND child) {
   child_window_handle_ = child;
   SetParent(child, window_handle_);
-  RECT frame = ClientRect();
-  MoveWindow(child, frame.left, frame.top, frame.right - frame.left,
-             frame.bottom - frame.top, TRUE);
+  RECT client_rect = ClientRect();
+  MoveWindow(child, client_rect.left, client_rect.top,
+             client_rect.right - client_rect.left,
+             client_rect.bottom - client_rect.top, TRUE);
   SetFocus(child_window_handle_);
 }
 
@@ -208,10 +209,11 @@ LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message,
     case WM_SIZE: {
       // The size in the message is not used: a minimised window's child
       // takes whatever client rectangle the window has now.
-      RECT frame = ClientRect();
+      RECT client_rect = ClientRect();
       if (child_window_handle_) {
-        MoveWindow(child_window_handle_, frame.left, frame.top,
-                   frame.right - frame.left, frame.bottom - frame.top, TRUE);
+        MoveWindow(child_window_handle_, client_rect.left, client_rect.top,
+                   client_rect.right - client_rect.left,
+                   client_rect.bottom - client_rect.top, TRUE);
       }
       return 0;
     }

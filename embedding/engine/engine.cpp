@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "messenger.h"
 #include "registrar.h"
@@ -119,6 +120,8 @@ FlutterDesktopEngine::~FlutterDesktopEngine() = default;
 FlutterDesktopEngineRef FlutterDesktopEngineCreate(
     const FlutterDesktopEngineProperties* properties) {
   using standin::TraceLine;
+  // The trace follows the variable as it is now, failures included.
+  standin::TraceHold trace_hold = standin::TraceHold::Begin();
   if (!properties) {
     standin::ReportCreateFailure("no engine properties given");
     return nullptr;
@@ -162,6 +165,7 @@ FlutterDesktopEngineRef FlutterDesktopEngineCreate(
   engine->messenger = standin::CreateMessenger(engine.get());
   engine->texture_registrar =
       std::make_unique<FlutterDesktopTextureRegistrar>();
+  engine->trace_hold = std::move(trace_hold);
 
   TraceLine("engine_create")
       .Add("engine", engine->id)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bundle_paths.h"
+#include "trace.h"
 
 struct FlutterDesktopPluginRegistrar;
 struct FlutterDesktopTextureRegistrar;
@@ -20,6 +21,10 @@ struct FlutterDesktopTextureRegistrar;
 struct FlutterDesktopEngine {
   FlutterDesktopEngine();
   ~FlutterDesktopEngine();
+
+  // Keeps the trace where it was when the engine was created; the first
+  // member, so that it ends after all the others.
+  standin::TraceHold trace_hold;
 
   int id = 0;                  // names the engine in the trace
   DWORD thread_id = 0;         // the thread that created it

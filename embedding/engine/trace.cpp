@@ -25,15 +25,68 @@ std::wstring TracePath() {
   return path;
 }
 
-// Plugins may use the messenger from their own threads.
-std::mutex& TraceMutex() {
-  static std::mutex* const mutex = new std::mutex();
-  return *mutex;
+// Where the trace goes while any hold lasts. Plugins may use the messenger
+// from their own threads, hence the mutex.
+struct TraceState {
+  std::mutex mutex;
+  int holds = 0;
+  std::wstring path;     // as read at the latest hold; "" when off
+  FILE* file = nullptr;  // open while holds > 0 and path names a file
+};
+
+// Never destroyed: lines may still come while the process ends.
+TraceState& State() {
+  static TraceState* const state = new TraceState();
+  return *state;
+}
+
+void AppendLine(FILE* file, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fflush(file);
 }
 
 }  // namespace
 
-bool TraceEnabled() { return !TracePath().empty(); }
+TraceHold TraceHold::Begin() {
+  TraceState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  std::wstring path = TracePath();
+  if (path != state.path || (!state.file && !path.empty())) {
+    if (state.file) std::fclose(state.file);
+    state.file = path.empty() ? nullptr : _wfopen(path.c_str(), L"ab");
+    state.path = path;
+  }
+  state.holds++;
+  TraceHold hold;
+  hold.held_ = true;
+  return hold;
+}
+
+TraceHold::~TraceHold() { End(); }
+
+TraceHold::TraceHold(TraceHold&& other) noexcept : held_(other.held_) {
+  other.held_ = false;
+}
+
+TraceHold& TraceHold::operator=(TraceHold&& other) noexcept {
+  if (this != &other) {
+    End();
+    held_ = other.held_;
+    other.held_ = false;
+  }
+  return *this;
+}
+
+void TraceHold::End() {
+  if (!held_) return;
+  held_ = false;
+  TraceState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (--state.holds > 0) return;
+  if (state.file) std::fclose(state.file);
+  state.file = nullptr;
+  state.path.clear();
+}
 
 TraceLine::TraceLine(const char* event) {
   json_ = "{\"event\":" + JsonString(event);
@@ -86,13 +139,18 @@ TraceLine& TraceLine::Add(const char* key,
 }
 
 void TraceLine::Write() {
+  std::string line = json_ + "}\n";
+  TraceState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.holds > 0) {
+    if (state.file) AppendLine(state.file, line);
+    return;
+  }
   std::wstring path = TracePath();
   if (path.empty()) return;
-  std::string line = json_ + "}\n";
-  std::lock_guard<std::mutex> lock(TraceMutex());
   FILE* file = _wfopen(path.c_str(), L"ab");
   if (!file) return;
-  std::fwrite(line.data(), 1, line.size(), file);
+  AppendLine(file, line);
   std::fclose(file);
 }
 

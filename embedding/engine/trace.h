@@ -32,11 +32,34 @@
 
 namespace standin {
 
+// Keeps the trace pointed at the file that QUENLO_ENGINE_TRACE named when
+// the hold began, or at nothing when it was unset: the variable is read and
+// the file opened once, not for every line. Each engine holds the trace
+// from the start of its creation to its end; the file is closed when the
+// last hold ends. A later hold that finds the variable naming another file
+// moves the trace there.
+class TraceHold {
+ public:
+  // Holds nothing.
+  TraceHold() = default;
+  // Begins a hold: reads the variable and opens its file if need be.
+  static TraceHold Begin();
+  ~TraceHold();
+
+  TraceHold(TraceHold&& other) noexcept;
+  TraceHold& operator=(TraceHold&& other) noexcept;
+  TraceHold(const TraceHold&) = delete;
+  TraceHold& operator=(const TraceHold&) = delete;
+
+ private:
+  void End();
+
+  bool held_ = false;
+};
+
 // One line of the engine's trace: a JSON object with "event" first, then
-// the fields in the order they were added. Written only when the
-// environment variable QUENLO_ENGINE_TRACE names a file; each line is
-// appended (and the file closed) at once, so a reader sees every event
-// that has happened.
+// the fields in the order they were added. Each line is appended and
+// flushed at once, so a reader sees every event that has happened.
 class TraceLine {
  public:
   explicit TraceLine(const char* event);
@@ -51,7 +74,9 @@ class TraceLine {
   TraceLine& AddBool(const char* key, bool value);
   TraceLine& Add(const char* key, const std::vector<std::string>& utf8_list);
 
-  // Appends the line to the trace file; does nothing when tracing is off.
+  // Appends the line to the held trace file, if any. Outside every hold
+  // (an output-stream resync before any engine, say) the line reads the
+  // variable and opens the file for itself.
   void Write();
 
  private:
@@ -59,9 +84,6 @@ class TraceLine {
 
   std::string json_;
 };
-
-// True when QUENLO_ENGINE_TRACE is set (checked on every call).
-bool TraceEnabled();
 
 }  // namespace standin
 

@@ -17,10 +17,9 @@ constexpr wchar_t kViewWindowClass[] = L"QuenloFlutterView";
 constexpr COLORREF kBackground = RGB(0x13, 0x2a, 0x4a);
 constexpr COLORREF kTextColor = RGB(0xf4, 0xf6, 0xfa);
 
-// The application's name: the title of the view's top-level window, or the
-// executable's name while the view is not hosted yet.
-std::wstring AppName(HWND view) {
-  HWND root = GetAncestor(view, GA_ROOT);
+// The application's name: the title of the view's top-level window `root`,
+// or the executable's name while the view is not hosted yet.
+std::wstring AppName(HWND view, HWND root) {
   if (root && root != view) {
     wchar_t title[256] = {};
     if (GetWindowTextW(root, title, 256) > 0) return title;
@@ -35,8 +34,20 @@ std::wstring AppName(HWND view) {
   return name;
 }
 
+// The name to draw in the view's `window`. The title is read (a WM_GETTEXT to
+// the host's window) when the view first paints in a top-level window, not
+// on every repaint.
+const std::wstring& ViewAppName(HWND window, FlutterDesktopView* view) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  if (view->app_name.empty() || root != view->app_name_root) {
+    view->app_name = AppName(window, root);
+    view->app_name_root = root;
+  }
+  return view->app_name;
+}
+
 // A plain fill with the application's name in the middle.
-void Paint(HWND window) {
+void Paint(HWND window, FlutterDesktopView* view) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   RECT client;
@@ -44,7 +55,7 @@ void Paint(HWND window) {
   HBRUSH background = CreateSolidBrush(kBackground);
   FillRect(dc, &client, background);
   DeleteObject(background);
-  std::wstring name = AppName(window);
+  const std::wstring& name = ViewAppName(window, view);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kTextColor);
   DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &client,
@@ -67,7 +78,8 @@ LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wparam,
       if (view) ProduceFrame(view->engine);
       return 0;
     case WM_PAINT:
-      Paint(window);
+      if (!view) break;  // not bound: the default procedure validates it
+      Paint(window, view);
       return 0;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT fills every pixel
@@ -182,8 +194,9 @@ void FlutterDesktopViewControllerForceRedraw(
 }
 
 bool FlutterDesktopViewControllerHandleTopLevelWindowProc(
-    FlutterDesktopViewControllerRef controller, HWND hwnd, UINT message,
-    WPARAM wparam, LPARAM lparam, LRESULT* result) {
+    FlutterDesktopViewControllerRef /*controller*/, HWND /*hwnd*/,
+    UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/,
+    LRESULT* /*result*/) {
   // The stand-in leaves every top-level message to the host.
   return false;
 }

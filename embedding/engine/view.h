@@ -4,11 +4,16 @@
 #include <flutter_windows.h>
 
 #include <memory>
+#include <string>
 
 // The view: a child window of its own class in which the engine "draws".
 struct FlutterDesktopView {
   FlutterDesktopEngineRef engine = nullptr;
   HWND window = nullptr;  // null once the window has been destroyed
+  // The name the view draws, and the top-level window it was read from:
+  // read again only when the view is in another top-level window.
+  std::wstring app_name;
+  HWND app_name_root = nullptr;
 };
 
 // A view controller: owns its view and the engine it took over.

@@ -59,7 +59,10 @@ FLUTTER_EXPORT void FlutterDesktopEngineSetNextFrameCallback(
     FlutterDesktopEngineRef engine, FlutterDesktopVoidCallback callback,
     void* user_data);
 
-// View controller: takes over the engine, also when creation fails.
+// View controller: takes over the engine, also when creation fails (the
+// engine then ends with it). An engine that already has a view controller is
+// not taken: the answer is null, with a line on standard error, and the
+// engine stays its controller's, running as before.
 FLUTTER_EXPORT FlutterDesktopViewControllerRef
 FlutterDesktopViewControllerCreate(int width, int height,
                                    FlutterDesktopEngineRef engine);

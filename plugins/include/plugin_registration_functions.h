@@ -3,16 +3,14 @@
 
 // The registration functions of the application's plugins. Thirteen come
 // from plugin DLLs; the four Firebase plugins are linked into the executable,
-// which exports them.
+// whose export list (host/quenlo_exports.def) exports them.
 
 #include <flutter_plugin_registrar.h>
 
 #if defined(_WIN32)
 #define PLUGIN_DLL_API __declspec(dllimport)
-#define LINKED_PLUGIN_API __declspec(dllexport)
 #else
 #define PLUGIN_DLL_API
-#define LINKED_PLUGIN_API
 #endif
 
 #if defined(PLUGIN_IMPLEMENTATION) && defined(_WIN32)
@@ -49,18 +47,18 @@ PLUGIN_DLL_API void UrlLauncherWindowsRegisterWithRegistrar(
 PLUGIN_DLL_API void WindowToFrontPluginRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 
-LINKED_PLUGIN_API void CloudFirestorePluginCApiRegisterWithRegistrar(
+void CloudFirestorePluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
-LINKED_PLUGIN_API void FirebaseAuthPluginCApiRegisterWithRegistrar(
+void FirebaseAuthPluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
-LINKED_PLUGIN_API void FirebaseStoragePluginCApiRegisterWithRegistrar(
+void FirebaseStoragePluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 
 }  // extern "C"
 
-// Firebase core's registration function has C++ linkage: its exported name
-// is decorated with its type.
-LINKED_PLUGIN_API void FirebaseCorePluginCApiRegisterWithRegistrar(
+// Firebase core's registration function has C++ linkage: it is exported
+// under a name decorated with its type.
+void FirebaseCorePluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 
 #endif  // QUENLO_PLUGIN_REGISTRATION_FUNCTIONS_H_

@@ -117,6 +117,11 @@ def make_text_section_writable(data, pe):
 # padded to 40; then the eighth field of the fixed file info.
 VERSION_FLAGS_OFFSET = 40 + 7 * 4
 FIRST_PLUGIN_DLL = sorted(expected.PLUGIN_DLLS)[0]
+FIREBASE_CORE_EXPORT = next(name for name in expected.EXECUTABLE_EXPORTS
+                            if "FirebaseCore" in name)
+# The version text with its last digit changed: as long, and another build.
+OTHER_VERSION_TEXT = expected.VERSION_TEXT[:-1] + (
+    "1" if expected.VERSION_TEXT[-1] == "0" else "0")
 
 # (check, what breaks, mutation, text the check must report)
 CASES = [
@@ -136,8 +141,8 @@ CASES = [
      write_at_resource(expected.RT_ICON, 1, 8 + 8 + 12, b"\x01"),
      "icon image chunks with a bad CRC: expected [], got ['IHDR']"),
     ("version", "file version text",
-     replace_in_resource(expected.RT_VERSION, 1, text("1.0.0+84"),
-                         text("1.0.0+85")),
+     replace_in_resource(expected.RT_VERSION, 1, text(expected.VERSION_TEXT),
+                         text(OTHER_VERSION_TEXT)),
      "FileVersion text against the fixed file version"),
     ("version", "table key not the translation",
      replace_in_resource(expected.RT_VERSION, 1, text("040904e4"),
@@ -163,6 +168,10 @@ CASES = [
     ("exports", "renamed export",
      rename_export(b"CloudFirestorePluginCApiRegisterWithRegistrar",
                    b"CloudFirestorePluginCApiRegisterWithRegistrax"),
+     "Quenlo.exe exports"),
+    ("exports", "Firebase core exported as returning int",
+     rename_export(FIREBASE_CORE_EXPORT.encode(),
+                   FIREBASE_CORE_EXPORT.replace("@@YAX", "@@YAH").encode()),
      "Quenlo.exe exports"),
     ("imports", "import by ordinal",
      import_by_ordinal(FIRST_PLUGIN_DLL.encode(),

@@ -1,5 +1,7 @@
 """What the Windows bundle's binaries must hold: one table for every check."""
 
+import os
+import sys
 from collections import namedtuple
 
 # --- Resources -------------------------------------------------------------
@@ -23,7 +25,19 @@ PNG_HEADER = {"width": 16, "height": 16, "bit depth": 8, "colour type": 6,
 
 # --- Version block ---------------------------------------------------------
 
-VERSION = (1, 0, 0, 84)
+
+
+def _project_version():
+    """The project's four-part version, which CMake passes in QUENLO_VERSION."""
+    text = os.environ.get("QUENLO_VERSION", "")
+    parts = text.split(".")
+    if len(parts) != 4 or not all(part.isdigit() for part in parts):
+        sys.exit("QUENLO_VERSION must hold the project's version as four "
+                 "numbers (got {!r}); ctest sets it".format(text))
+    return tuple(int(part) for part in parts)
+
+
+VERSION = _project_version()
 VERSION_TEXT = "{}.{}.{}+{}".format(*VERSION)
 TRANSLATION = (0x0409, 0x04E4)  # US English, code page 1252
 STRING_TABLE_KEY = "{:04x}{:04x}".format(*TRANSLATION)
@@ -148,17 +162,19 @@ PLUGIN_DLLS = {
 REGISTRAR_TYPE = "FlutterDesktopPluginRegistrar"
 
 
-def itanium_name(function, pointee):
-    """The Itanium C++ name of `void function(pointee*)` at global scope."""
-    return "_Z{}{}P{}{}".format(len(function), function, len(pointee), pointee)
+def windows_cpp_name(function, pointee):
+    """The Windows C++ name of `void function(pointee*)` at global scope, on
+    x64 and with `pointee` a struct: Y a global function, A __cdecl, X
+    returning void, PEAU a 64-bit pointer to a struct, @Z the end."""
+    return "?{}@@YAXPEAU{}@@@Z".format(function, pointee)
 
 
 EXECUTABLE_EXPORTS = sorted([
     "CloudFirestorePluginCApiRegisterWithRegistrar",
     "FirebaseAuthPluginCApiRegisterWithRegistrar",
     "FirebaseStoragePluginCApiRegisterWithRegistrar",
-    itanium_name("FirebaseCorePluginCApiRegisterWithRegistrar",
-                 REGISTRAR_TYPE),
+    windows_cpp_name("FirebaseCorePluginCApiRegisterWithRegistrar",
+                     REGISTRAR_TYPE),
 ])
 
 # --- Safe form of every PE -------------------------------------------------

@@ -256,4 +256,31 @@ TEST(EngineTraceTest, EngineCreateLineHoldsPathsAndEscapedArguments) {
                           std::to_string(id) + "}");
 }
 
+TEST(EngineTraceTest, FollowsTheVariableAsItWasWhenTheEngineWasCreated) {
+  TempFolder folder;
+  MakeBundle(folder.path());
+  TraceFile first;
+  FlutterDesktopEngineRef engine = CreateEngine(folder.path());
+  ASSERT_NE(engine, nullptr);
+
+  TraceFile second;  // the variable now names another file
+  FlutterDesktopEngineReloadSystemFonts(engine);
+  FlutterDesktopEngineDestroy(engine);
+
+  std::vector<std::string> first_lines = first.Lines();
+  ASSERT_EQ(first_lines.size(), 3u);
+  EXPECT_EQ(EventLines(first_lines, "engine_create").size(), 1u);
+  EXPECT_EQ(EventLines(first_lines, "reload_system_fonts").size(), 1u);
+  EXPECT_EQ(EventLines(first_lines, "engine_destroy").size(), 1u);
+  EXPECT_TRUE(second.Lines().empty());
+  // Closed once its last engine has ended: the file can go.
+  EXPECT_TRUE(DeleteFileW(first.path().c_str()));
+
+  // A new engine follows the variable.
+  FlutterDesktopEngineRef next = CreateEngine(folder.path());
+  ASSERT_NE(next, nullptr);
+  FlutterDesktopEngineDestroy(next);
+  EXPECT_EQ(EventLines(second.Lines(), "engine_create").size(), 1u);
+}
+
 }  // namespace

@@ -67,6 +67,7 @@ class TraceFile {
 
   // The lines written so far.
   std::vector<std::string> Lines() const;
+  const std::wstring& path() const { return path_; }
 
  private:
   TempFolder folder_;

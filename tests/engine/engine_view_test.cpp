@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,66 @@ TEST_F(ViewTest, ViewHostedInAWindowFollowsItAndSurvivesItsParentsEnd) {
   PumpMessages();
 }
 
+// The WM_GETTEXT messages that each subclassed window has been sent.
+std::map<HWND, int> text_requests;
+WNDPROC static_procedure = nullptr;
+
+LRESULT CALLBACK CountTextRequests(HWND window, UINT message, WPARAM wparam,
+                                   LPARAM lparam) {
+  if (message == WM_GETTEXT) text_requests[window]++;
+  return CallWindowProcW(static_procedure, window, message, wparam, lparam);
+}
+
+// A shown top-level window titled `title` that counts its WM_GETTEXTs.
+HWND CreateCountingWindow(const wchar_t* title) {
+  HWND window =
+      CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                      0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  static_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountTextRequests)));
+  return window;
+}
+
+void Repaint(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+}
+
+// Hosts the view in `parent` and paints it three times: the first paint asks
+// `parent` for its title once, the others not again. Wine itself may ask
+// during SetParent, so only the paints' requests count.
+void ExpectOneTitleRequestOverRepaints(HWND view, HWND parent) {
+  SetParent(view, parent);
+  int before = text_requests[parent];
+  Repaint(view);
+  EXPECT_EQ(text_requests[parent] - before, 1) << "the first paint";
+  Repaint(view);
+  Repaint(view);
+  EXPECT_EQ(text_requests[parent] - before, 1) << "later paints";
+}
+
+TEST_F(ViewTest, RepaintsReadTheTitleOncePerTopLevelWindow) {
+  text_requests.clear();
+  HWND first = CreateCountingWindow(L"First");
+  HWND second = CreateCountingWindow(L"Second");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  HWND view = ViewWindow();
+
+  {
+    SCOPED_TRACE("first window");
+    ExpectOneTitleRequestOverRepaints(view, first);
+  }
+  {
+    SCOPED_TRACE("moved to a second window");
+    ExpectOneTitleRequestOverRepaints(view, second);
+  }
+
+  SetParent(view, HWND_MESSAGE);
+  DestroyWindow(first);
+  DestroyWindow(second);
+}
+
 TEST(ViewControllerTest, FailureWithoutAnEngineIsNull) {
   EXPECT_EQ(FlutterDesktopViewControllerCreate(10, 10, nullptr), nullptr);
 }
@@ -168,6 +229,19 @@ TEST(EngineTest, EngineOfAViewControllerIsNotDestroyedOnItsOwn) {
 
   EXPECT_NE(stderr_text.find("belongs to a view controller"),
             std::string::npos);
+
+  // Nor by a second view controller, which is refused without taking it.
+  stderr_text = engine_test::CaptureStderr([&] {
+    EXPECT_EQ(FlutterDesktopViewControllerCreate(10, 10, engine), nullptr);
+  });
+  EXPECT_NE(stderr_text.find("already has a view controller"),
+            std::string::npos);
+  EXPECT_NE(FlutterDesktopEngineGetMessenger(engine), nullptr);
+  CallbackRecord record;
+  FlutterDesktopEngineSetNextFrameCallback(engine, &RecordRun, &record);
+  FlutterDesktopViewControllerForceRedraw(controller);
+  PumpMessages();
+  EXPECT_EQ(record.runs, 1) << "the first controller's view still draws";
   FlutterDesktopViewControllerDestroy(controller);
 }
 
