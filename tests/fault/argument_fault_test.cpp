@@ -6,6 +6,7 @@
 #include <flutter_windows_fake.h>
 #include <gtest/gtest.h>
 #include <sim/sim.h>
+#include <sim_checks.h>
 
 #include <ostream>
 #include <string>
@@ -90,6 +91,16 @@ std::vector<ArgumentCase> ArgumentCases() {
        {u'Q', u' ', u'o', u'k', u' ', u'x', 0xD83D},
        {"ok", ""}},
       {"pair_kept_whole", {u'Q', u' ', 0xD83D, 0xDE00}, {"\xF0\x9F\x98\x80"}},
+      {"empty_middle_argument",
+       u"Quenlo.exe first \"\" third",
+       {"first", "", "third"}},
+      {"non_ascii",
+       u"Quenlo.exe caf\u00E9 \u20AC",
+       {"caf\xC3\xA9", "\xE2\x82\xAC"}},
+      {"invalid_argument_keeps_its_place",
+       {u'Q', u'.', u'e', u'x', u'e', u' ', u'a', u' ', 0xD800, u'x', u' ',
+        u'c'},
+       {"a", "", "c"}},
   };
   // How CommandLineToArgvW splits, as Wine 8's shell32 answers too.
   const ArgumentCase kQuoting[] = {
@@ -109,6 +120,12 @@ std::vector<ArgumentCase> ArgumentCases() {
        {"ab\"", "c", "d"}},
       {"tripled_quotes", u"Q \"\"\"a\"\"\" b", {"\"a\"", "b"}},
       {"quoted_program_name", u"\"C:\\Program Files\\Quenlo.exe\" x", {"x"}},
+      {"quoted_program_name_only",
+       u"\"C:\\Program Files\\Quenlo\\Quenlo.exe\"",
+       {}},
+      {"spaces_and_quotes",
+       u"Quenlo.exe \"two words\" say\\\"hi\\\"",
+       {"two words", "say\"hi\""}},
       // The program name ends at its closing quote, blank or not; its
       // backslashes escape nothing.
       {"text_right_after_quoted_program_name", u"\"C:\\dir\\\"x y", {"x", "y"}},
@@ -130,6 +147,8 @@ class ArgumentFaultTest : public ::testing::TestWithParam<ArgumentCase> {
 
 TEST_P(ArgumentFaultTest, CollectsEveryArgumentAfterTheProgramName) {
   EXPECT_EQ(CollectCommandLineArguments(), GetParam().arguments);
+  // The split command line is released once, and nothing else is.
+  EXPECT_EQ(sim_test::LoggedCallsOf({"LocalFree"}).size(), 1u);
 }
 
 TEST_P(ArgumentFaultTest, TheEngineGetsThemFromTheEntryPoint) {
