@@ -509,6 +509,71 @@ TEST_F(PlatformEffects, PostedMessagesComeBeforeTheQuitMessage) {
   EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), kPosted);
 }
 
+struct TranslationCase {
+  const char* name;
+  UINT message;
+  WPARAM key;
+  LPARAM lparam;  // repeat count 1, the key's scan code and flags
+  BOOL answer;
+  UINT character_message;  // what the translation posts; 0: nothing
+  WPARAM character;
+};
+
+TEST_F(PlatformEffects, TranslatingAKeyDownPostsItsCharacterBehindTheQueue) {
+  // NOTE: no modifier or lock key is down (nothing presses one, natively or
+  // under Wine), so a letter gives its lowercase character.
+  const TranslationCase kCases[] = {
+      {"letter", WM_KEYDOWN, 'A', 0x001E0001, TRUE, WM_CHAR, 'a'},
+      {"digit", WM_KEYDOWN, '7', 0x00080001, TRUE, WM_CHAR, '7'},
+      {"space", WM_KEYDOWN, VK_SPACE, 0x00390001, TRUE, WM_CHAR, ' '},
+      {"enter", WM_KEYDOWN, VK_RETURN, 0x001C0001, TRUE, WM_CHAR, '\r'},
+      {"backspace", WM_KEYDOWN, VK_BACK, 0x000E0001, TRUE, WM_CHAR, '\b'},
+      {"tab", WM_KEYDOWN, VK_TAB, 0x000F0001, TRUE, WM_CHAR, '\t'},
+      {"escape", WM_KEYDOWN, VK_ESCAPE, 0x00010001, TRUE, WM_CHAR, 0x1B},
+      {"arrow: no character", WM_KEYDOWN, VK_LEFT, 0x014B0001, TRUE, 0, 0},
+      {"shift: no character", WM_KEYDOWN, VK_SHIFT, 0x002A0001, TRUE, 0, 0},
+      {"key-up: no character", WM_KEYUP, 'A', 0xC01E0001, TRUE, 0, 0},
+      {"system key-down", WM_SYSKEYDOWN, 'A', 0x201E0001, TRUE, WM_SYSCHAR,
+       'a'},
+      {"system key-up", WM_SYSKEYUP, 'A', 0xE01E0001, TRUE, 0, 0},
+      {"a character is not translated again", WM_CHAR, 'a', 0x001E0001, TRUE, 0,
+       0},
+      {"not a keyboard message", WM_USER + 1, 'A', 0x001E0001, FALSE, 0, 0},
+  };
+  constexpr UINT kPostedAfterTheKey = WM_USER + 2;
+  HWND window = CreateTopLevel();
+  // The default procedure would open the system menu for Alt+A.
+  sim_test::AnswerMessage(WM_SYSCHAR, 0);
+  for (const TranslationCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    sim_test::ClearRecordedMessages();
+    ASSERT_TRUE(PostMessageW(window, test.message, test.key, test.lparam));
+    ASSERT_TRUE(PostMessageW(window, kPostedAfterTheKey, 0, 0));
+    PostQuitMessage(0);
+
+    // The message loop of every Win32 program.
+    std::vector<BOOL> answers;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      answers.push_back(TranslateMessage(&message));
+      sim_test::Dispatch(message);
+    }
+
+    const unsigned kPostedWith = sim_test::kPosted | kWParam | kLParam;
+    std::vector<ExpectedMessage> expected = {
+        {test.message, kPostedWith, test.key, test.lparam, window},
+        {kPostedAfterTheKey, sim_test::kPosted, 0, 0, window},
+    };
+    if (test.character_message) {
+      expected.push_back({test.character_message, kPostedWith, test.character,
+                          test.lparam, window});
+    }
+    EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), expected);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), test.answer);
+  }
+}
+
 // --- Classes
 // ---------------------------------------------------------------------------
 

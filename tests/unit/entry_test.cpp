@@ -14,14 +14,17 @@
 
 #include "win32_window.h"
 
-int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE prev,
-                      wchar_t* command_line, int show_command);
+int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE prev, wchar_t* command_line,
+                      int show_command);
 
 namespace {
 
 using sim_test::ExpectedCall;
+using sim_test::ExpectedMessage;
 using sim_test::kAnyArguments;
+using sim_test::kLParam;
 using sim_test::kOptional;
+using sim_test::kWParam;
 
 // The process's one top-level window: the oldest live window.
 HWND TopLevelWindow() {
@@ -87,9 +90,9 @@ TEST_P(ConsoleDecisionTest, OpensAConsoleOnlyUnderADebuggerWithoutOne) {
   sim::SetDebuggerPresent(GetParam().debugger);
   WhenIdle();
   EXPECT_EQ(RunEntry(), 0);
-  EXPECT_CALLS_OF(
-      ({"AttachConsole", "IsDebuggerPresent", "AllocConsole", "CoInitializeEx"}),
-      GetParam().calls);
+  EXPECT_CALLS_OF(({"AttachConsole", "IsDebuggerPresent", "AllocConsole",
+                    "CoInitializeEx"}),
+                  GetParam().calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleDecisionTest,
@@ -97,11 +100,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleDecisionTest,
                          [](const auto& info) { return info.param.name; });
 
 const std::set<std::string> kLifeCalls = {
-    "CoInitializeEx",         "CreateWindowExW",
-    "FlutterDesktopEngineCreate", "FlutterDesktopViewControllerCreate",
-    "ShowWindow",             "PostQuitMessage",
-    "GetMessageW",            "CoUninitialize",
-    "FlutterDesktopViewControllerDestroy", "DestroyWindow",
+    "CoInitializeEx",
+    "CreateWindowExW",
+    "FlutterDesktopEngineCreate",
+    "FlutterDesktopViewControllerCreate",
+    "ShowWindow",
+    "PostQuitMessage",
+    "GetMessageW",
+    "CoUninitialize",
+    "FlutterDesktopViewControllerDestroy",
+    "DestroyWindow",
     "UnregisterClassW",
 };
 
@@ -180,6 +188,35 @@ TEST_F(EntryTest, CreatesTheHiddenWindowAtItsPlace) {
                 0),
             0u)
       << creations.front().arguments;
+}
+
+TEST_F(EntryTest, TypedKeyReachesTheWindowAsItsCharacter) {
+  constexpr LPARAM kKeyA = 0x001E0001;  // repeat 1, scan code 0x1E
+  HWND window = nullptr;
+  int idle_rounds = 0;
+  // The user presses A in the open window, then closes it.
+  WhenIdle([&] {
+    window = TopLevelWindow();
+    if (idle_rounds++ == 0) {
+      PostMessageW(window, WM_KEYDOWN, 'A', kKeyA);
+    } else {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+  });
+  EXPECT_EQ(RunEntry(), 0);
+
+  const unsigned kPostedWith = sim_test::kPosted | kWParam | kLParam;
+  const ExpectedMessage kTyped[] = {
+      {WM_KEYDOWN, kPostedWith, 'A', kKeyA, window},
+      {WM_CHAR, kPostedWith, 'a', kKeyA, window},
+  };
+  std::vector<sim_test::Message> keyboard;
+  for (const sim_test::Message& message : sim_test::LoggedMessages(window)) {
+    if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+      keyboard.push_back(message);
+    }
+  }
+  EXPECT_MESSAGE_SEQUENCE(keyboard, kTyped);
 }
 
 TEST_F(EntryTest, QuitCodeIsNotTheExitCode) {
