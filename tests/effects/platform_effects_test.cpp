@@ -509,6 +509,19 @@ TEST_F(PlatformEffects, PostedMessagesComeBeforeTheQuitMessage) {
   EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), kPosted);
 }
 
+// -1, not 0: a failed GetMessageW is no quit message.
+TEST_F(PlatformEffects, GetMessageForAWindowThatIsGoneFailsWithMinusOne) {
+  HWND window = CreateTopLevel();
+  ASSERT_TRUE(DestroyWindow(window));
+  PostQuitMessage(0);
+
+  MSG message = {};
+  SetLastError(0);
+  EXPECT_EQ(GetMessageW(&message, window, 0, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
+}
+
 struct TranslationCase {
   const char* name;
   UINT message;

@@ -7,6 +7,7 @@
 #include <sim/sim.h>
 #include <sim_checks.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -117,32 +118,47 @@ const std::set<std::string> kLifeCalls = {
 const ExpectedCall kCreateWindow = {"CreateWindowExW", "", kAnyArguments};
 const ExpectedCall kUnregister = {"UnregisterClassW",
                                   "\"FLUTTER_RUNNER_WIN32_WINDOW\", null"};
+const ExpectedCall kGetMessage = {"GetMessageW", "out, null, 0, 0"};
 const ExpectedCall kAnyGetMessage = {"GetMessageW", "out, null, 0, 0",
                                      kOptional};
+
+// The close destroys the window and releases the view controller while
+// the loop runs; the class goes with the window object, after COM.
+const std::vector<ExpectedCall> kNormalRun = {
+    kComInit,
+    kCreateWindow,
+    {"FlutterDesktopEngineCreate", "", kAnyArguments},
+    {"FlutterDesktopViewControllerCreate", "1272, 693, engine1"},
+    {"CreateWindowExW", "", kAnyArguments},  // the view
+    kGetMessage,
+    {"ShowWindow", "hwnd1, 1"},
+    kAnyGetMessage,
+    // WM_CLOSE: the default procedure destroys the window.
+    {"FlutterDesktopViewControllerDestroy", "controller1"},
+    {"DestroyWindow", "hwnd2"},  // the view, ended with its controller
+    {"PostQuitMessage", "0"},
+    kGetMessage,
+    {"CoUninitialize", ""},
+    kUnregister,
+};
 
 TEST_F(EntryTest, NormalCloseEndsTheLoopThenClosesComThenUnregisters) {
   WhenIdle();
   EXPECT_EQ(RunEntry(), 0);
-  // The close destroys the window and releases the view controller while
-  // the loop runs; the class goes with the window object, after COM.
-  const ExpectedCall kNormalRun[] = {
-      kComInit,
-      kCreateWindow,
-      {"FlutterDesktopEngineCreate", "", kAnyArguments},
-      {"FlutterDesktopViewControllerCreate", "1272, 693, engine1"},
-      {"CreateWindowExW", "", kAnyArguments},  // the view
-      {"GetMessageW", "out, null, 0, 0"},
-      {"ShowWindow", "hwnd1, 1"},
-      kAnyGetMessage,
-      // WM_CLOSE: the default procedure destroys the window.
-      {"FlutterDesktopViewControllerDestroy", "controller1"},
-      {"DestroyWindow", "hwnd2"},  // the view, ended with its controller
-      {"PostQuitMessage", "0"},
-      {"GetMessageW", "out, null, 0, 0"},
-      {"CoUninitialize", ""},
-      kUnregister,
-  };
   EXPECT_CALLS_OF((kLifeCalls), kNormalRun);
+}
+
+TEST_F(EntryTest, FailedGetMessageDoesNotEndTheLoop) {
+  // -1 is no quit message: the loop goes on, and ends on the user's close.
+  sim::SetFailure("GetMessageW", 2);
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  std::vector<ExpectedCall> expected = kNormalRun;
+  auto loop_start = std::find_if(
+      expected.begin(), expected.end(),
+      [](const ExpectedCall& call) { return call.function == "GetMessageW"; });
+  expected.insert(loop_start, 2, kGetMessage);  // the two that answer -1
+  EXPECT_CALLS_OF((kLifeCalls), expected);
 }
 
 TEST_F(EntryTest, QuitWhileOpenClosesComBeforeReleasingTheWindow) {
