@@ -2,6 +2,7 @@
 // decision, COM, the bundle and its arguments, window creation, the message
 // loop and the exit code, in their order.
 
+#include <bounded_idle_hook.h>
 #include <flutter_windows_fake.h>
 #include <gtest/gtest.h>
 #include <sim/sim.h>
@@ -34,11 +35,12 @@ HWND TopLevelWindow() {
 }
 
 // What the user and the engine do while the loop waits: the first frame
-// arrives, then `then` runs (by default the user closes the window).
+// arrives, then `then` runs (by default the user closes the window). A loop
+// that never ends fails the test after sim_test::kMaxIdleRounds of these.
 void WhenIdle(std::function<void()> then = [] {
   PostMessageW(TopLevelWindow(), WM_CLOSE, 0, 0);
 }) {
-  sim::SetIdleHook([then] {
+  sim_test::SetBoundedIdleHook([then] {
     if (fake::HasNextFrameCallback()) fake::RunNextFrame();
     then();
   });
