@@ -184,6 +184,37 @@ TEST_F(PlatformEffects, RefusedCreationEndsWithNcDestroyOnly) {
   }
 }
 
+struct TextCase {
+  const char* name;
+  bool procedure_answers_nccreate;  // TRUE, without DefWindowProcW
+  std::wstring text;
+};
+
+TEST_F(PlatformEffects, DefaultProcedureGivesTheWindowItsTextAtNcCreate) {
+  const TextCase kCases[] = {
+      {"WM_NCCREATE passed to DefWindowProcW", false, L"effects"},
+      {"WM_NCCREATE answered by the procedure", true, L""},
+  };
+  for (const TextCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    sim_test::AnswerMessage(test.procedure_answers_nccreate ? WM_NCCREATE : 0,
+                            TRUE);
+    HWND window = CreateTopLevel();
+    sim_test::AnswerMessage(0, 0);
+    ASSERT_NE(window, nullptr);
+
+    wchar_t text[32] = L"unchanged";
+    EXPECT_EQ(GetWindowTextW(window, text, 32),
+              static_cast<int>(test.text.size()));
+    EXPECT_EQ(std::wstring(text), test.text);
+  }
+  // A buffer too small: the text is cut and terminated.
+  HWND window = CreateTopLevel();
+  wchar_t text[4] = L"abc";
+  EXPECT_EQ(GetWindowTextW(window, text, 4), 3);
+  EXPECT_EQ(std::wstring(text), L"eff");
+}
+
 // --- Moving and sizing ------------------------------------------------------
 
 TEST_F(PlatformEffects, MovingAndSizingAHiddenWindowSendsPositionMessages) {
@@ -596,7 +627,9 @@ TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
   WNDCLASSW window_class = {};
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.hInstance = instance;
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
   window_class.lpszClassName = kClass;
+  ASSERT_NE(window_class.hIcon, nullptr);
   ASSERT_NE(RegisterClassW(&window_class), 0);
 
   SetLastError(0);
@@ -613,6 +646,9 @@ TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
   HWND window = CreateWindowExW(0, kClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100,
                                 100, nullptr, nullptr, instance, nullptr);
   ASSERT_NE(window, nullptr);
+  // The window shows its class's icon.
+  EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICON),
+            reinterpret_cast<ULONG_PTR>(window_class.hIcon));
   SetLastError(0);
   EXPECT_FALSE(UnregisterClassW(kClass, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
@@ -626,6 +662,53 @@ TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
   EXPECT_EQ(CreateWindowExW(0, kClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                             nullptr, nullptr, instance, nullptr),
             nullptr);
+}
+
+// --- Resources
+// ------------------------------------------------------------------------
+
+struct IconCase {
+  const char* name;
+  HINSTANCE instance;
+  const wchar_t* icon;
+  bool exists;
+};
+
+// The executable holds icon group 101 only (the Windows build links the
+// application icon into this test for that).
+TEST(ResourceEffects, LoadIconFindsOnlyTheIconsThatAModuleHolds) {
+  HINSTANCE exe = GetModuleHandleW(nullptr);
+  HINSTANCE user32 = GetModuleHandleW(L"user32.dll");
+  ASSERT_NE(user32, nullptr);
+  const IconCase kCases[] = {
+      {"the executable's icon group", exe, MAKEINTRESOURCEW(101), true},
+      {"an id that the executable lacks", exe, MAKEINTRESOURCEW(102), false},
+      {"a name that the executable lacks", exe, L"APP", false},
+      {"a system icon asked of the executable", exe, IDI_APPLICATION, false},
+      {"a system icon without a module", nullptr, IDI_APPLICATION, true},
+      {"the last system icon", nullptr, IDI_WINLOGO, true},
+      {"past the system icons", nullptr, MAKEINTRESOURCEW(32520), false},
+      {"the executable's id without a module", nullptr, MAKEINTRESOURCEW(101),
+       false},
+      {"a system icon from User32.dll", user32, IDI_APPLICATION, true},
+      {"the executable's id from User32.dll", user32, MAKEINTRESOURCEW(101),
+       false},
+  };
+  for (const IconCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    SetLastError(0);
+    HICON icon = LoadIconW(test.instance, test.icon);
+    if (test.exists) {
+      EXPECT_NE(icon, nullptr);
+      // Shared: loaded again, the same icon.
+      EXPECT_EQ(LoadIconW(test.instance, test.icon), icon);
+    } else {
+      EXPECT_EQ(icon, nullptr);
+      // NOTE: Wine's answer for any icon a module lacks.
+      EXPECT_EQ(GetLastError(),
+                static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    }
+  }
 }
 
 // --- Command line

@@ -208,6 +208,23 @@ TEST_F(EntryTest, CreatesTheHiddenWindowAtItsPlace) {
       << creations.front().arguments;
 }
 
+TEST_F(EntryTest, OpenWindowHasItsTitleAndTheApplicationIcon) {
+  std::wstring title;
+  std::string class_icon;
+  WhenIdle([&] {
+    HWND window = TopLevelWindow();
+    wchar_t text[32] = L"";
+    GetWindowTextW(window, text, 32);
+    title = text;
+    class_icon = sim::HandleName(
+        reinterpret_cast<const void*>(GetClassLongPtrW(window, GCLP_HICON)));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(RunEntry(), 0);
+  EXPECT_EQ(title, L"Quenlo");
+  EXPECT_EQ(class_icon, "icon101");  // the executable's icon group 101
+}
+
 TEST_F(EntryTest, TypedKeyReachesTheWindowAsItsCharacter) {
   constexpr LPARAM kKeyA = 0x001E0001;  // repeat 1, scan code 0x1E
   HWND window = nullptr;

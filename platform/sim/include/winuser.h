@@ -119,6 +119,13 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define GWL_EXSTYLE (-20)
 #define GWLP_USERDATA (-21)
 
+#define GCLP_HBRBACKGROUND (-10)
+#define GCLP_HCURSOR (-12)
+#define GCLP_HICON (-14)
+#define GCLP_HMODULE (-16)
+#define GCLP_WNDPROC (-24)
+#define GCL_STYLE (-26)
+
 // --- Positions and showing ------------------------------------------------
 
 #define SWP_NOSIZE 0x0001
@@ -165,6 +172,8 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
 #define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_ERROR MAKEINTRESOURCEW(32513)
+#define IDI_WINLOGO MAKEINTRESOURCEW(32517)
 
 #define MONITOR_DEFAULTTONULL 0x00000000
 #define MONITOR_DEFAULTTOPRIMARY 0x00000001
@@ -250,6 +259,7 @@ ATOM RegisterClassW(const WNDCLASSW* window_class);
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name,
                    LPWNDCLASSW window_class);
+ULONG_PTR GetClassLongPtrW(HWND window, int index);
 
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
                      DWORD style, int x, int y, int width, int height,
@@ -262,6 +272,7 @@ HWND SetParent(HWND child, HWND new_parent);
 HWND GetDesktopWindow(void);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+int GetWindowTextW(HWND window, LPWSTR text, int size);
 
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL ClientToScreen(HWND window, LPPOINT point);

@@ -157,7 +157,6 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
   // only a top-level window.
   window->parent = (style & WS_CHILD) ? parent : nullptr;
   window->menu = menu;
-  window->title = window_name ? window_name : L"";
   window->style = style & ~WS_VISIBLE;
   bool overlapped = !(style & (WS_CHILD | WS_POPUP));
   if (overlapped) {
