@@ -516,6 +516,99 @@ TEST_F(PlatformEffects, DestroyingTheActiveWindowActivatesAnotherOne) {
   EXPECT_EQ(GetFocus(), shown);
 }
 
+// A window procedure that destroys its own window again, once, while
+// `reentered_message` reaches it, after recording the message.
+UINT reentered_message = 0;
+BOOL reentered_answer = FALSE;
+DWORD reentered_error = 0;
+
+LRESULT CALLBACK ReenteringProcedure(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam) {
+  LRESULT result =
+      sim_test::RecordingProcedure(window, message, wparam, lparam);
+  if (message == reentered_message) {
+    reentered_message = 0;
+    SetLastError(0);
+    reentered_answer = DestroyWindow(window);
+    reentered_error = GetLastError();
+  }
+  return result;
+}
+
+struct ReentryCase {
+  const char* name;
+  UINT reentered_message;
+  bool child;      // the window is a child of a recording window
+  bool has_child;  // the window has a child of its own
+  // The outer call's last error: it finds the window gone after WM_DESTROY.
+  DWORD outer_error;
+};
+
+// Each DestroyWindow starts the destruction over (Wine's order): the
+// parent's notice, WM_DESTROY, and WM_NCDESTROY once the window's children
+// are gone; both calls answer TRUE.
+TEST_F(PlatformEffects, DestroyWindowReenteredDuringDestructionStartsOver) {
+  constexpr wchar_t kReenteringClass[] = L"QUENLO_EFFECTS_REENTERING";
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = ReenteringProcedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = kReenteringClass;
+  ASSERT_NE(RegisterClassW(&window_class), 0);
+  const ReentryCase kCases[] = {
+      {"from WM_DESTROY", WM_DESTROY, false, false,
+       ERROR_INVALID_WINDOW_HANDLE},
+      {"from WM_NCDESTROY", WM_NCDESTROY, false, false, 0},
+      {"a child, from WM_DESTROY", WM_DESTROY, true, false,
+       ERROR_INVALID_WINDOW_HANDLE},
+      {"a child, from WM_NCDESTROY", WM_NCDESTROY, true, false, 0},
+      {"with a child, from WM_DESTROY", WM_DESTROY, false, true,
+       ERROR_INVALID_WINDOW_HANDLE},
+  };
+  for (const ReentryCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    HWND parent = test.child ? CreateTopLevel() : nullptr;
+    HWND window = CreateWindowExW(
+        0, kReenteringClass, L"", test.child ? WS_CHILD : WS_OVERLAPPEDWINDOW,
+        0, 0, 100, 100, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    windows_.push_back(window);
+    HWND child =
+        test.has_child ? Create(WS_CHILD, 0, 0, 10, 10, window) : nullptr;
+    sim_test::ClearRecordedMessages();
+    reentered_message = test.reentered_message;
+
+    SetLastError(0);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(GetLastError(), test.outer_error);
+    EXPECT_TRUE(reentered_answer);
+    EXPECT_EQ(reentered_error, 0u);
+    EXPECT_FALSE(IsWindow(window));
+
+    std::vector<ExpectedMessage> expected;
+    auto start_over = [&] {
+      if (parent) {
+        expected.push_back({WM_PARENTNOTIFY, kSent | kWParam | kLParam,
+                            MAKEWPARAM(WM_DESTROY, 0),
+                            reinterpret_cast<LPARAM>(window), parent});
+      }
+      expected.push_back({WM_DESTROY, kSent, 0, 0, window});
+    };
+    start_over();
+    if (test.reentered_message == WM_NCDESTROY) {
+      expected.push_back({WM_NCDESTROY, kSent, 0, 0, window});
+    }
+    start_over();  // the inner call
+    if (child) {
+      expected.push_back({WM_DESTROY, kSent, 0, 0, child});
+      expected.push_back({WM_NCDESTROY, kSent, 0, 0, child});
+    }
+    expected.push_back({WM_NCDESTROY, kSent, 0, 0, window});
+    EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), expected);
+  }
+  reentered_message = 0;
+  UnregisterClassW(kReenteringClass, GetModuleHandleW(nullptr));
+}
+
 // --- The queue
 // ------------------------------------------------------------------------
 
