@@ -1,8 +1,9 @@
 // What the Win32 stand-in claims about Windows, checked against Windows
 // itself: this one source runs natively against the sim and, built with
 // mingw-w64, under Wine. Message sequences (of the messages the sim
-// simulates), rectangles, class rules, command-line splitting, UTF-8
-// conversion and registry reads must come out the same in both.
+// simulates), rectangles, class rules, key translation, window text, icons,
+// command-line splitting, UTF-8 conversion and registry reads must come out
+// the same in both.
 
 #include <windows.h>
 // clang-format off
@@ -576,6 +577,7 @@ TEST_F(PlatformEffects, DestroyWindowReenteredDuringDestructionStartsOver) {
         test.has_child ? Create(WS_CHILD, 0, 0, 10, 10, window) : nullptr;
     sim_test::ClearRecordedMessages();
     reentered_message = test.reentered_message;
+    reentered_answer = FALSE;
 
     SetLastError(0);
     EXPECT_TRUE(DestroyWindow(window));

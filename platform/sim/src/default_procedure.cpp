@@ -1,6 +1,6 @@
 // The default window procedure: the few things Windows does by default that
-// matter to the sim's windows (the window's text included). Every other message
-// is answered with 0.
+// matter to the sim's windows, their text included. Every other message is
+// answered with 0.
 
 #include <algorithm>
 
