@@ -1,8 +1,9 @@
 // What the Win32 stand-in claims about Windows, checked against Windows
 // itself: this one source runs natively against the sim and, built with
 // mingw-w64, under Wine. Message sequences (of the messages the sim
-// simulates), rectangles, class rules, command-line splitting, UTF-8
-// conversion and registry reads must come out the same in both.
+// simulates), rectangles, class rules, key translation, window text, icons,
+// command-line splitting, UTF-8 conversion and registry reads must come out
+// the same in both.
 
 #include <windows.h>
 // clang-format off
@@ -182,6 +183,37 @@ TEST_F(PlatformEffects, RefusedCreationEndsWithNcDestroyOnly) {
     sim_test::AnswerMessage(0, 0);
     EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), test.expected);
   }
+}
+
+struct TextCase {
+  const char* name;
+  bool procedure_answers_nccreate;  // TRUE, without DefWindowProcW
+  std::wstring text;
+};
+
+TEST_F(PlatformEffects, DefaultProcedureGivesTheWindowItsTextAtNcCreate) {
+  const TextCase kCases[] = {
+      {"WM_NCCREATE passed to DefWindowProcW", false, L"effects"},
+      {"WM_NCCREATE answered by the procedure", true, L""},
+  };
+  for (const TextCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    sim_test::AnswerMessage(test.procedure_answers_nccreate ? WM_NCCREATE : 0,
+                            TRUE);
+    HWND window = CreateTopLevel();
+    sim_test::AnswerMessage(0, 0);
+    ASSERT_NE(window, nullptr);
+
+    wchar_t text[32] = L"unchanged";
+    EXPECT_EQ(GetWindowTextW(window, text, 32),
+              static_cast<int>(test.text.size()));
+    EXPECT_EQ(std::wstring(text), test.text);
+  }
+  // A buffer too small: the text is cut and terminated.
+  HWND window = CreateTopLevel();
+  wchar_t text[4] = L"abc";
+  EXPECT_EQ(GetWindowTextW(window, text, 4), 3);
+  EXPECT_EQ(std::wstring(text), L"eff");
 }
 
 // --- Moving and sizing ------------------------------------------------------
@@ -485,6 +517,100 @@ TEST_F(PlatformEffects, DestroyingTheActiveWindowActivatesAnotherOne) {
   EXPECT_EQ(GetFocus(), shown);
 }
 
+// A window procedure that destroys its own window again, once, while
+// `reentered_message` reaches it, after recording the message.
+UINT reentered_message = 0;
+BOOL reentered_answer = FALSE;
+DWORD reentered_error = 0;
+
+LRESULT CALLBACK ReenteringProcedure(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam) {
+  LRESULT result =
+      sim_test::RecordingProcedure(window, message, wparam, lparam);
+  if (message == reentered_message) {
+    reentered_message = 0;
+    SetLastError(0);
+    reentered_answer = DestroyWindow(window);
+    reentered_error = GetLastError();
+  }
+  return result;
+}
+
+struct ReentryCase {
+  const char* name;
+  UINT reentered_message;
+  bool child;      // the window is a child of a recording window
+  bool has_child;  // the window has a child of its own
+  // The outer call's last error: it finds the window gone after WM_DESTROY.
+  DWORD outer_error;
+};
+
+// Each DestroyWindow starts the destruction over (Wine's order): the
+// parent's notice, WM_DESTROY, and WM_NCDESTROY once the window's children
+// are gone; both calls answer TRUE.
+TEST_F(PlatformEffects, DestroyWindowReenteredDuringDestructionStartsOver) {
+  constexpr wchar_t kReenteringClass[] = L"QUENLO_EFFECTS_REENTERING";
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = ReenteringProcedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = kReenteringClass;
+  ASSERT_NE(RegisterClassW(&window_class), 0);
+  const ReentryCase kCases[] = {
+      {"from WM_DESTROY", WM_DESTROY, false, false,
+       ERROR_INVALID_WINDOW_HANDLE},
+      {"from WM_NCDESTROY", WM_NCDESTROY, false, false, 0},
+      {"a child, from WM_DESTROY", WM_DESTROY, true, false,
+       ERROR_INVALID_WINDOW_HANDLE},
+      {"a child, from WM_NCDESTROY", WM_NCDESTROY, true, false, 0},
+      {"with a child, from WM_DESTROY", WM_DESTROY, false, true,
+       ERROR_INVALID_WINDOW_HANDLE},
+  };
+  for (const ReentryCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    HWND parent = test.child ? CreateTopLevel() : nullptr;
+    HWND window = CreateWindowExW(
+        0, kReenteringClass, L"", test.child ? WS_CHILD : WS_OVERLAPPEDWINDOW,
+        0, 0, 100, 100, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    windows_.push_back(window);
+    HWND child =
+        test.has_child ? Create(WS_CHILD, 0, 0, 10, 10, window) : nullptr;
+    sim_test::ClearRecordedMessages();
+    reentered_message = test.reentered_message;
+    reentered_answer = FALSE;
+
+    SetLastError(0);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(GetLastError(), test.outer_error);
+    EXPECT_TRUE(reentered_answer);
+    EXPECT_EQ(reentered_error, 0u);
+    EXPECT_FALSE(IsWindow(window));
+
+    std::vector<ExpectedMessage> expected;
+    auto start_over = [&] {
+      if (parent) {
+        expected.push_back({WM_PARENTNOTIFY, kSent | kWParam | kLParam,
+                            MAKEWPARAM(WM_DESTROY, 0),
+                            reinterpret_cast<LPARAM>(window), parent});
+      }
+      expected.push_back({WM_DESTROY, kSent, 0, 0, window});
+    };
+    start_over();
+    if (test.reentered_message == WM_NCDESTROY) {
+      expected.push_back({WM_NCDESTROY, kSent, 0, 0, window});
+    }
+    start_over();  // the inner call
+    if (child) {
+      expected.push_back({WM_DESTROY, kSent, 0, 0, child});
+      expected.push_back({WM_NCDESTROY, kSent, 0, 0, child});
+    }
+    expected.push_back({WM_NCDESTROY, kSent, 0, 0, window});
+    EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), expected);
+  }
+  reentered_message = 0;
+  UnregisterClassW(kReenteringClass, GetModuleHandleW(nullptr));
+}
+
 // --- The queue
 // ------------------------------------------------------------------------
 
@@ -509,6 +635,84 @@ TEST_F(PlatformEffects, PostedMessagesComeBeforeTheQuitMessage) {
   EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), kPosted);
 }
 
+// -1, not 0: a failed GetMessageW is no quit message.
+TEST_F(PlatformEffects, GetMessageForAWindowThatIsGoneFailsWithMinusOne) {
+  HWND window = CreateTopLevel();
+  ASSERT_TRUE(DestroyWindow(window));
+  PostQuitMessage(0);
+
+  MSG message = {};
+  SetLastError(0);
+  EXPECT_EQ(GetMessageW(&message, window, 0, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
+}
+
+struct TranslationCase {
+  const char* name;
+  UINT message;
+  WPARAM key;
+  LPARAM lparam;  // repeat count 1, the key's scan code and flags
+  BOOL answer;
+  UINT character_message;  // what the translation posts; 0: nothing
+  WPARAM character;
+};
+
+TEST_F(PlatformEffects, TranslatingAKeyDownPostsItsCharacterBehindTheQueue) {
+  // NOTE: no modifier or lock key is down (nothing presses one, natively or
+  // under Wine), so a letter gives its lowercase character.
+  const TranslationCase kCases[] = {
+      {"letter", WM_KEYDOWN, 'A', 0x001E0001, TRUE, WM_CHAR, 'a'},
+      {"digit", WM_KEYDOWN, '7', 0x00080001, TRUE, WM_CHAR, '7'},
+      {"space", WM_KEYDOWN, VK_SPACE, 0x00390001, TRUE, WM_CHAR, ' '},
+      {"enter", WM_KEYDOWN, VK_RETURN, 0x001C0001, TRUE, WM_CHAR, '\r'},
+      {"backspace", WM_KEYDOWN, VK_BACK, 0x000E0001, TRUE, WM_CHAR, '\b'},
+      {"tab", WM_KEYDOWN, VK_TAB, 0x000F0001, TRUE, WM_CHAR, '\t'},
+      {"escape", WM_KEYDOWN, VK_ESCAPE, 0x00010001, TRUE, WM_CHAR, 0x1B},
+      {"arrow: no character", WM_KEYDOWN, VK_LEFT, 0x014B0001, TRUE, 0, 0},
+      {"shift: no character", WM_KEYDOWN, VK_SHIFT, 0x002A0001, TRUE, 0, 0},
+      {"key-up: no character", WM_KEYUP, 'A', 0xC01E0001, TRUE, 0, 0},
+      {"system key-down", WM_SYSKEYDOWN, 'A', 0x201E0001, TRUE, WM_SYSCHAR,
+       'a'},
+      {"system key-up", WM_SYSKEYUP, 'A', 0xE01E0001, TRUE, 0, 0},
+      {"a character is not translated again", WM_CHAR, 'a', 0x001E0001, TRUE, 0,
+       0},
+      {"not a keyboard message", WM_USER + 1, 'A', 0x001E0001, FALSE, 0, 0},
+  };
+  constexpr UINT kPostedAfterTheKey = WM_USER + 2;
+  HWND window = CreateTopLevel();
+  // The default procedure would open the system menu for Alt+A.
+  sim_test::AnswerMessage(WM_SYSCHAR, 0);
+  for (const TranslationCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    sim_test::ClearRecordedMessages();
+    ASSERT_TRUE(PostMessageW(window, test.message, test.key, test.lparam));
+    ASSERT_TRUE(PostMessageW(window, kPostedAfterTheKey, 0, 0));
+    PostQuitMessage(0);
+
+    // The message loop of every Win32 program.
+    std::vector<BOOL> answers;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      answers.push_back(TranslateMessage(&message));
+      sim_test::Dispatch(message);
+    }
+
+    const unsigned kPostedWith = sim_test::kPosted | kWParam | kLParam;
+    std::vector<ExpectedMessage> expected = {
+        {test.message, kPostedWith, test.key, test.lparam, window},
+        {kPostedAfterTheKey, sim_test::kPosted, 0, 0, window},
+    };
+    if (test.character_message) {
+      expected.push_back({test.character_message, kPostedWith, test.character,
+                          test.lparam, window});
+    }
+    EXPECT_MESSAGE_SEQUENCE(sim_test::RecordedMessages(), expected);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), test.answer);
+  }
+}
+
 // --- Classes
 // ---------------------------------------------------------------------------
 
@@ -518,7 +722,9 @@ TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
   WNDCLASSW window_class = {};
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.hInstance = instance;
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
   window_class.lpszClassName = kClass;
+  ASSERT_NE(window_class.hIcon, nullptr);
   ASSERT_NE(RegisterClassW(&window_class), 0);
 
   SetLastError(0);
@@ -535,6 +741,9 @@ TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
   HWND window = CreateWindowExW(0, kClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100,
                                 100, nullptr, nullptr, instance, nullptr);
   ASSERT_NE(window, nullptr);
+  // The window shows its class's icon.
+  EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICON),
+            reinterpret_cast<ULONG_PTR>(window_class.hIcon));
   SetLastError(0);
   EXPECT_FALSE(UnregisterClassW(kClass, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
@@ -548,6 +757,53 @@ TEST_F(PlatformEffects, ClassRulesOfRegistrationAndUnregistration) {
   EXPECT_EQ(CreateWindowExW(0, kClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                             nullptr, nullptr, instance, nullptr),
             nullptr);
+}
+
+// --- Resources
+// ------------------------------------------------------------------------
+
+struct IconCase {
+  const char* name;
+  HINSTANCE instance;
+  const wchar_t* icon;
+  bool exists;
+};
+
+// The executable holds icon group 101 only (the Windows build links the
+// application icon into this test for that).
+TEST(ResourceEffects, LoadIconFindsOnlyTheIconsThatAModuleHolds) {
+  HINSTANCE exe = GetModuleHandleW(nullptr);
+  HINSTANCE user32 = GetModuleHandleW(L"user32.dll");
+  ASSERT_NE(user32, nullptr);
+  const IconCase kCases[] = {
+      {"the executable's icon group", exe, MAKEINTRESOURCEW(101), true},
+      {"an id that the executable lacks", exe, MAKEINTRESOURCEW(102), false},
+      {"a name that the executable lacks", exe, L"APP", false},
+      {"a system icon asked of the executable", exe, IDI_APPLICATION, false},
+      {"a system icon without a module", nullptr, IDI_APPLICATION, true},
+      {"the last system icon", nullptr, IDI_WINLOGO, true},
+      {"past the system icons", nullptr, MAKEINTRESOURCEW(32520), false},
+      {"the executable's id without a module", nullptr, MAKEINTRESOURCEW(101),
+       false},
+      {"a system icon from User32.dll", user32, IDI_APPLICATION, true},
+      {"the executable's id from User32.dll", user32, MAKEINTRESOURCEW(101),
+       false},
+  };
+  for (const IconCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    SetLastError(0);
+    HICON icon = LoadIconW(test.instance, test.icon);
+    if (test.exists) {
+      EXPECT_NE(icon, nullptr);
+      // Shared: loaded again, the same icon.
+      EXPECT_EQ(LoadIconW(test.instance, test.icon), icon);
+    } else {
+      EXPECT_EQ(icon, nullptr);
+      // NOTE: Wine's answer for any icon a module lacks.
+      EXPECT_EQ(GetLastError(),
+                static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    }
+  }
 }
 
 // --- Command line

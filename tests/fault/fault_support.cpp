@@ -1,5 +1,6 @@
 #include "fault_support.h"
 
+#include <bounded_idle_hook.h>
 #include <flutter_windows_fake.h>
 #include <sim/sim.h>
 
@@ -16,7 +17,7 @@ HWND TopLevelWindow() {
 }
 
 int RunEntry(std::function<void()> when_idle) {
-  sim::SetIdleHook([when_idle] {
+  sim_test::SetBoundedIdleHook([when_idle] {
     if (fake::HasNextFrameCallback()) fake::RunNextFrame();
     when_idle();
   });

@@ -19,7 +19,8 @@ HWND TopLevelWindow();
 
 // Runs wWinMain. Whenever its message loop finds the queue empty, a waiting
 // first frame is produced and then `when_idle` runs (by default the user
-// closes the window). A loop that would still wait throws sim::WouldBlock.
+// closes the window). A loop that would still wait throws sim::WouldBlock;
+// one that goes idle too often fails the test (sim_test::SetBoundedIdleHook).
 int RunEntry(std::function<void()> when_idle = [] {
   PostMessageW(TopLevelWindow(), WM_CLOSE, 0, 0);
 });

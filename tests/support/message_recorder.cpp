@@ -36,6 +36,13 @@ constexpr UINT kSimulatedMessages[] = {
     WM_NCCALCSIZE,
     WM_NCACTIVATE,
     WM_PARENTNOTIFY,
+    // Only posted by the tests, and by TranslateMessage.
+    WM_KEYDOWN,
+    WM_KEYUP,
+    WM_CHAR,
+    WM_SYSKEYDOWN,
+    WM_SYSKEYUP,
+    WM_SYSCHAR,
 };
 
 // Messages whose lParam is the address of a record: logged as 0.

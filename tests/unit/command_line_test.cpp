@@ -18,9 +18,12 @@ struct ConversionCase {
   const char* name;
   std::u16string utf16;
   std::string utf8;
+  int failing_call = 0;  // which WideCharToMultiByte call fails (1: the first)
 };
 
 // Ill-formed UTF-16 fails the whole string: no replacement character.
+// A conversion that fails after the size query must not leave the string
+// it was writing (n NUL bytes).
 const ConversionCase kConversions[] = {
     {"ascii", u"Quenlo --flag", "Quenlo --flag"},
     {"two_byte", u"\u00E9", "\xC3\xA9"},
@@ -33,12 +36,16 @@ const ConversionCase kConversions[] = {
     {"lone_low_surrogate", {0xDC00}, ""},
     {"high_surrogate_then_text", {u'a', 0xD800, u'b'}, ""},
     {"empty", u"", ""},
+    {"conversion_after_the_size_query_fails", u"text", "", 2},
 };
 
 class WideToUtf8Test : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(WideToUtf8Test, ConvertsStrictly) {
   const ConversionCase& test_case = GetParam();
+  if (test_case.failing_call > 0) {
+    sim::SetFailure("WideCharToMultiByte", 1, test_case.failing_call - 1);
+  }
   std::wstring wide = sim::Utf16(test_case.utf16);
   EXPECT_EQ(WideToUtf8(wide.c_str()), test_case.utf8);
 }

@@ -2,11 +2,13 @@
 // decision, COM, the bundle and its arguments, window creation, the message
 // loop and the exit code, in their order.
 
+#include <bounded_idle_hook.h>
 #include <flutter_windows_fake.h>
 #include <gtest/gtest.h>
 #include <sim/sim.h>
 #include <sim_checks.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -14,14 +16,17 @@
 
 #include "win32_window.h"
 
-int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE prev,
-                      wchar_t* command_line, int show_command);
+int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE prev, wchar_t* command_line,
+                      int show_command);
 
 namespace {
 
 using sim_test::ExpectedCall;
+using sim_test::ExpectedMessage;
 using sim_test::kAnyArguments;
+using sim_test::kLParam;
 using sim_test::kOptional;
+using sim_test::kWParam;
 
 // The process's one top-level window: the oldest live window.
 HWND TopLevelWindow() {
@@ -30,11 +35,12 @@ HWND TopLevelWindow() {
 }
 
 // What the user and the engine do while the loop waits: the first frame
-// arrives, then `then` runs (by default the user closes the window).
+// arrives, then `then` runs (by default the user closes the window). A loop
+// that never ends fails the test after sim_test::kMaxIdleRounds of these.
 void WhenIdle(std::function<void()> then = [] {
   PostMessageW(TopLevelWindow(), WM_CLOSE, 0, 0);
 }) {
-  sim::SetIdleHook([then] {
+  sim_test::SetBoundedIdleHook([then] {
     if (fake::HasNextFrameCallback()) fake::RunNextFrame();
     then();
   });
@@ -87,9 +93,9 @@ TEST_P(ConsoleDecisionTest, OpensAConsoleOnlyUnderADebuggerWithoutOne) {
   sim::SetDebuggerPresent(GetParam().debugger);
   WhenIdle();
   EXPECT_EQ(RunEntry(), 0);
-  EXPECT_CALLS_OF(
-      ({"AttachConsole", "IsDebuggerPresent", "AllocConsole", "CoInitializeEx"}),
-      GetParam().calls);
+  EXPECT_CALLS_OF(({"AttachConsole", "IsDebuggerPresent", "AllocConsole",
+                    "CoInitializeEx"}),
+                  GetParam().calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleDecisionTest,
@@ -97,11 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleDecisionTest,
                          [](const auto& info) { return info.param.name; });
 
 const std::set<std::string> kLifeCalls = {
-    "CoInitializeEx",         "CreateWindowExW",
-    "FlutterDesktopEngineCreate", "FlutterDesktopViewControllerCreate",
-    "ShowWindow",             "PostQuitMessage",
-    "GetMessageW",            "CoUninitialize",
-    "FlutterDesktopViewControllerDestroy", "DestroyWindow",
+    "CoInitializeEx",
+    "CreateWindowExW",
+    "FlutterDesktopEngineCreate",
+    "FlutterDesktopViewControllerCreate",
+    "ShowWindow",
+    "PostQuitMessage",
+    "GetMessageW",
+    "CoUninitialize",
+    "FlutterDesktopViewControllerDestroy",
+    "DestroyWindow",
     "UnregisterClassW",
 };
 
@@ -109,32 +120,47 @@ const std::set<std::string> kLifeCalls = {
 const ExpectedCall kCreateWindow = {"CreateWindowExW", "", kAnyArguments};
 const ExpectedCall kUnregister = {"UnregisterClassW",
                                   "\"FLUTTER_RUNNER_WIN32_WINDOW\", null"};
+const ExpectedCall kGetMessage = {"GetMessageW", "out, null, 0, 0"};
 const ExpectedCall kAnyGetMessage = {"GetMessageW", "out, null, 0, 0",
                                      kOptional};
+
+// The close destroys the window and releases the view controller while
+// the loop runs; the class goes with the window object, after COM.
+const std::vector<ExpectedCall> kNormalRun = {
+    kComInit,
+    kCreateWindow,
+    {"FlutterDesktopEngineCreate", "", kAnyArguments},
+    {"FlutterDesktopViewControllerCreate", "1272, 693, engine1"},
+    {"CreateWindowExW", "", kAnyArguments},  // the view
+    kGetMessage,
+    {"ShowWindow", "hwnd1, 1"},
+    kAnyGetMessage,
+    // WM_CLOSE: the default procedure destroys the window.
+    {"FlutterDesktopViewControllerDestroy", "controller1"},
+    {"DestroyWindow", "hwnd2"},  // the view, ended with its controller
+    {"PostQuitMessage", "0"},
+    kGetMessage,
+    {"CoUninitialize", ""},
+    kUnregister,
+};
 
 TEST_F(EntryTest, NormalCloseEndsTheLoopThenClosesComThenUnregisters) {
   WhenIdle();
   EXPECT_EQ(RunEntry(), 0);
-  // The close destroys the window and releases the view controller while
-  // the loop runs; the class goes with the window object, after COM.
-  const ExpectedCall kNormalRun[] = {
-      kComInit,
-      kCreateWindow,
-      {"FlutterDesktopEngineCreate", "", kAnyArguments},
-      {"FlutterDesktopViewControllerCreate", "1272, 693, engine1"},
-      {"CreateWindowExW", "", kAnyArguments},  // the view
-      {"GetMessageW", "out, null, 0, 0"},
-      {"ShowWindow", "hwnd1, 1"},
-      kAnyGetMessage,
-      // WM_CLOSE: the default procedure destroys the window.
-      {"FlutterDesktopViewControllerDestroy", "controller1"},
-      {"DestroyWindow", "hwnd2"},  // the view, ended with its controller
-      {"PostQuitMessage", "0"},
-      {"GetMessageW", "out, null, 0, 0"},
-      {"CoUninitialize", ""},
-      kUnregister,
-  };
   EXPECT_CALLS_OF((kLifeCalls), kNormalRun);
+}
+
+TEST_F(EntryTest, FailedGetMessageDoesNotEndTheLoop) {
+  // -1 is no quit message: the loop goes on, and ends on the user's close.
+  sim::SetFailure("GetMessageW", 2);
+  WhenIdle();
+  EXPECT_EQ(RunEntry(), 0);
+  std::vector<ExpectedCall> expected = kNormalRun;
+  auto loop_start = std::find_if(
+      expected.begin(), expected.end(),
+      [](const ExpectedCall& call) { return call.function == "GetMessageW"; });
+  expected.insert(loop_start, 2, kGetMessage);  // the two that answer -1
+  EXPECT_CALLS_OF((kLifeCalls), expected);
 }
 
 TEST_F(EntryTest, QuitWhileOpenClosesComBeforeReleasingTheWindow) {
@@ -180,6 +206,52 @@ TEST_F(EntryTest, CreatesTheHiddenWindowAtItsPlace) {
                 0),
             0u)
       << creations.front().arguments;
+}
+
+TEST_F(EntryTest, OpenWindowHasItsTitleAndTheApplicationIcon) {
+  std::wstring title;
+  std::string class_icon;
+  WhenIdle([&] {
+    HWND window = TopLevelWindow();
+    wchar_t text[32] = L"";
+    GetWindowTextW(window, text, 32);
+    title = text;
+    class_icon = sim::HandleName(
+        reinterpret_cast<const void*>(GetClassLongPtrW(window, GCLP_HICON)));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(RunEntry(), 0);
+  EXPECT_EQ(title, L"Quenlo");
+  EXPECT_EQ(class_icon, "icon101");  // the executable's icon group 101
+}
+
+TEST_F(EntryTest, TypedKeyReachesTheWindowAsItsCharacter) {
+  constexpr LPARAM kKeyA = 0x001E0001;  // repeat 1, scan code 0x1E
+  HWND window = nullptr;
+  int idle_rounds = 0;
+  // The user presses A in the open window, then closes it.
+  WhenIdle([&] {
+    window = TopLevelWindow();
+    if (idle_rounds++ == 0) {
+      PostMessageW(window, WM_KEYDOWN, 'A', kKeyA);
+    } else {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+  });
+  EXPECT_EQ(RunEntry(), 0);
+
+  const unsigned kPostedWith = sim_test::kPosted | kWParam | kLParam;
+  const ExpectedMessage kTyped[] = {
+      {WM_KEYDOWN, kPostedWith, 'A', kKeyA, window},
+      {WM_CHAR, kPostedWith, 'a', kKeyA, window},
+  };
+  std::vector<sim_test::Message> keyboard;
+  for (const sim_test::Message& message : sim_test::LoggedMessages(window)) {
+    if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+      keyboard.push_back(message);
+    }
+  }
+  EXPECT_MESSAGE_SEQUENCE(keyboard, kTyped);
 }
 
 TEST_F(EntryTest, QuitCodeIsNotTheExitCode) {

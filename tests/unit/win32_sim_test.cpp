@@ -43,6 +43,13 @@ TEST(Win32SimTest, FailuresCountDownOrLastUntilCleared) {
   sim::SetFailure("IsWindow", 0);
   EXPECT_TRUE(IsWindow(window));
 
+  // Only the third call from now fails.
+  sim::SetFailure("IsWindow", 1, 2);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindow(window));
+
   // Failing calls are recorded like the others.
   const ExpectedCall kRecorded[] = {{"IsWindow", "hwnd1"}};
   sim::ClearCalls();

@@ -7,10 +7,14 @@
 namespace sim {
 namespace {
 
+struct Failure {
+  int skip;   // calls still to succeed before the failures begin
+  int times;  // failures still to come; -1: until cleared
+};
+
 struct CallLogState {
   std::vector<CallRecord> calls;
-  // Remaining failures per function; -1 fails until cleared.
-  std::map<std::string, int> failures;
+  std::map<std::string, Failure> failures;
   std::vector<void (*)()> reset_hooks;
 };
 
@@ -29,11 +33,11 @@ const std::vector<CallRecord>& Calls() { return State().calls; }
 
 void ClearCalls() { State().calls.clear(); }
 
-void SetFailure(const std::string& function, int times) {
+void SetFailure(const std::string& function, int times, int skip) {
   if (times == 0) {
     State().failures.erase(function);
   } else {
-    State().failures[function] = times;
+    State().failures[function] = {skip < 0 ? 0 : skip, times};
   }
 }
 
@@ -41,7 +45,12 @@ bool ShouldFail(const std::string& function) {
   auto& failures = State().failures;
   auto found = failures.find(function);
   if (found == failures.end()) return false;
-  if (found->second > 0 && --found->second == 0) failures.erase(found);
+  Failure& failure = found->second;
+  if (failure.skip > 0) {
+    --failure.skip;
+    return false;
+  }
+  if (failure.times > 0 && --failure.times == 0) failures.erase(found);
   return true;
 }
 

@@ -1,5 +1,8 @@
 // The default window procedure: the few things Windows does by default that
-// matter to the sim's windows. Every other message is answered with 0.
+// matter to the sim's windows, their text included. Every other message is
+// answered with 0.
+
+#include <algorithm>
 
 #include "internal.h"
 #include "sim/call_log.h"
@@ -48,6 +51,28 @@ void HandlePositionChanged(HWND handle, const WINDOWPOS& position) {
   }
 }
 
+// Windows sets a window's text here, not in CreateWindowExW: a procedure
+// that answers WM_NCCREATE itself leaves the window without text.
+void TakeCreationText(HWND handle, const CREATESTRUCTW* create) {
+  Window* window = LookUpWindow(handle);
+  if (!window || !create || !create->lpszName ||
+      IS_INTRESOURCE(create->lpszName)) {
+    return;
+  }
+  window->title = create->lpszName;
+}
+
+// Copies the window's text, cut to fit and terminated; answers the number
+// of characters copied.
+LRESULT CopyText(HWND handle, WPARAM size, wchar_t* buffer) {
+  Window* window = LookUpWindow(handle);
+  if (!window || !buffer || size == 0) return 0;
+  size_t copied = std::min<size_t>(window->title.size(), size - 1);
+  window->title.copy(buffer, copied);
+  buffer[copied] = L'\0';
+  return static_cast<LRESULT>(copied);
+}
+
 }  // namespace
 }  // namespace sim::internal
 
@@ -61,8 +86,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wparam,
   sim::internal::DefaultProcedureScope scope;
   switch (message) {
     case WM_NCCREATE:
+      sim::internal::TakeCreationText(
+          handle, reinterpret_cast<const CREATESTRUCTW*>(lparam));
+      return TRUE;
     case WM_NCACTIVATE:
       return TRUE;
+    case WM_GETTEXT:
+      return sim::internal::CopyText(handle, wparam,
+                                     reinterpret_cast<wchar_t*>(lparam));
     case WM_CLOSE:
       sim::internal::DestroyWindowInternal(handle);
       return 0;

@@ -31,7 +31,7 @@ struct Window {
   HWND parent = nullptr;      // null: a top-level window
   bool message_only = false;  // parented to HWND_MESSAGE
   HMENU menu = nullptr;
-  std::wstring title;
+  std::wstring title;  // set by DefWindowProcW(WM_NCCREATE)
   RECT rect = {};
   LONG_PTR user_data = 0;
   // NOTE: Windows sends a new overlapped window its first WM_SIZE and

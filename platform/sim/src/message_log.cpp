@@ -38,6 +38,7 @@ bool CarriesRecordAddress(UINT message) {
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED:
     case WM_DPICHANGED:
+    case WM_GETTEXT:  // the buffer to fill
       return true;
   }
   return false;

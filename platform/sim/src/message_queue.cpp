@@ -1,5 +1,6 @@
 // The thread's message queue: posted messages, the quit message, the
-// message loop's calls, and sent messages.
+// message loop's calls (with the translation of keys into characters), and
+// sent messages.
 
 #include <deque>
 
@@ -57,6 +58,29 @@ bool NextMessage(MSG* message, HWND window, UINT filter_min, UINT filter_max,
     return true;
   }
   return false;
+}
+
+// The character that a key gives when pressed alone.
+// NOTE: the keyboard is a minimal US one with no modifier or lock key down:
+// letters give lowercase, digits, space, Enter, Backspace, Tab and Escape
+// their characters, every other key none. Shift, Caps Lock, Ctrl, Alt, dead
+// keys, the numeric keypad, punctuation and other layouts aren't simulated.
+wchar_t CharacterOfKey(WPARAM key) {
+  if (key >= 'A' && key <= 'Z') return static_cast<wchar_t>(key - 'A' + 'a');
+  if (key >= '0' && key <= '9') return static_cast<wchar_t>(key);
+  switch (key) {
+    case VK_SPACE:
+      return L' ';
+    case VK_RETURN:
+      return L'\r';
+    case VK_BACK:
+      return L'\b';
+    case VK_TAB:
+      return L'\t';
+    case VK_ESCAPE:
+      return 0x1B;
+  }
+  return 0;
 }
 
 std::string MessageText(HWND window, UINT message, WPARAM wparam,
@@ -154,9 +178,28 @@ BOOL TranslateMessage(const MSG* message) {
                   message ? sim::MessageText(message->hwnd, message->message,
                                              message->wParam, message->lParam)
                           : "null");
-  // NOTE: keyboard input isn't simulated, so no message is ever translated
-  // into character messages.
-  return FALSE;
+  if (sim::ShouldFail("TranslateMessage") || !message ||
+      message->message < WM_KEYFIRST || message->message > WM_KEYLAST) {
+    return FALSE;
+  }
+  // Every keyboard message counts as translated, whether or not it gives a
+  // character (as in Wine).
+  if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) {
+    return TRUE;
+  }
+  wchar_t character = sim::CharacterOfKey(message->wParam);
+  if (character) {
+    // Posted, so the next GetMessageW after the ones queued already gets it.
+    UINT character_message =
+        message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    sim::State().queue.push_back(MSG{message->hwnd,
+                                     character_message,
+                                     static_cast<WPARAM>(character),
+                                     message->lParam,
+                                     0,
+                                     {0, 0}});
+  }
+  return TRUE;
 }
 
 LRESULT DispatchMessageW(const MSG* message) {

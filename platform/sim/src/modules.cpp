@@ -18,6 +18,13 @@ constexpr uintptr_t kExeIconBase = 0x50000;
 constexpr uintptr_t kSystemIconBase = 0x60000;
 constexpr uintptr_t kCursorBase = 0x70000;
 
+// The icons there are: the executable's one icon group (the application
+// icon of its resources), and the system's IDI_APPLICATION to IDI_WINLOGO,
+// found without a module or in User32.dll.
+constexpr uintptr_t kExeIconId = 101;
+constexpr uintptr_t kFirstSystemIcon = 32512;
+constexpr uintptr_t kLastSystemIcon = 32517;
+
 constexpr char kEnableNonClientDpiScaling[] = "EnableNonClientDpiScaling";
 
 struct ModuleState {
@@ -227,19 +234,25 @@ BOOL EnableNonClientDpiScaling(HWND window) {
 HICON LoadIconW(HINSTANCE instance, LPCWSTR icon_name) {
   sim::RecordCall("LoadIconW", Join({sim::HandleName(instance),
                                      sim::QuotedText(icon_name)}));
-  // NOTE: any integer resource of the executable is taken to be an icon of
-  // it, and any integer without a module a system icon; named resources
-  // aren't simulated.
-  if (sim::ShouldFail("LoadIconW") || !IS_INTRESOURCE(icon_name) ||
-      (instance && instance != sim::internal::ExeModule())) {
+  bool from_system = !instance || (instance == sim::User32Module() &&
+                                   sim::State().user32_available);
+  uintptr_t id = IS_INTRESOURCE(icon_name)
+                     ? reinterpret_cast<uintptr_t>(icon_name)
+                     : 0;  // no named icon exists
+  bool exists =
+      (instance == sim::internal::ExeModule() && id == sim::kExeIconId) ||
+      (from_system && id >= sim::kFirstSystemIcon &&
+       id <= sim::kLastSystemIcon);
+  if (sim::ShouldFail("LoadIconW") || !exists) {
+    // NOTE: Wine answers this for any icon that a module lacks.
     sim::internal::SetError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
-  uintptr_t id = reinterpret_cast<uintptr_t>(icon_name);
+  // Icons are shared: every load of one gives the same handle.
   HICON icon = reinterpret_cast<HICON>(
-      (instance ? sim::kExeIconBase : sim::kSystemIconBase) + id);
+      (from_system ? sim::kSystemIconBase : sim::kExeIconBase) + id);
   sim::NameHandle(icon,
-                  (instance ? "icon" : "system_icon") + std::to_string(id));
+                  (from_system ? "system_icon" : "icon") + std::to_string(id));
   return icon;
 }
 

@@ -78,6 +78,7 @@ const WindowClass* FindClassForCreation(const std::wstring& name,
 }  // namespace internal
 }  // namespace sim
 
+using sim::internal::Join;
 using sim::internal::WindowClass;
 
 ATOM RegisterClassW(const WNDCLASSW* window_class) {
@@ -196,4 +197,38 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name,
   }
   sim::internal::SetError(ERROR_CLASS_DOES_NOT_EXIST);
   return FALSE;
+}
+
+ULONG_PTR GetClassLongPtrW(HWND window, int index) {
+  sim::RecordCall("GetClassLongPtrW",
+                  Join({sim::HandleName(window), sim::internal::Dec(index)}));
+  if (sim::ShouldFail("GetClassLongPtrW")) {
+    sim::internal::SetError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  sim::internal::Window* found = sim::internal::LookUpWindowOrFail(window);
+  if (!found) return 0;
+  const WindowClass* window_class = nullptr;
+  for (const WindowClass& known : sim::State().classes) {
+    if (known.atom == found->class_atom) window_class = &known;
+  }
+  if (!window_class) return 0;
+  switch (index) {
+    case GCLP_HICON:
+      return reinterpret_cast<ULONG_PTR>(window_class->icon);
+    case GCLP_HCURSOR:
+      return reinterpret_cast<ULONG_PTR>(window_class->cursor);
+    case GCLP_HBRBACKGROUND:
+      return reinterpret_cast<ULONG_PTR>(window_class->background);
+    case GCLP_HMODULE:
+      return reinterpret_cast<ULONG_PTR>(window_class->instance);
+    case GCLP_WNDPROC:
+      return reinterpret_cast<ULONG_PTR>(window_class->procedure);
+    case GCL_STYLE:
+      return window_class->style;
+  }
+  // NOTE: the other slots (extra bytes, small icon, menu name, atom) aren't
+  // simulated; the call fails rather than pretend.
+  sim::internal::SetError(ERROR_INVALID_INDEX);
+  return 0;
 }

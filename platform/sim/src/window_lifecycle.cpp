@@ -73,16 +73,18 @@ void SendFirstSizeAndMove(HWND handle) {
   Send(handle, WM_MOVE, kNoWParam, MAKELPARAM(client.left, client.top));
 }
 
+// NOTE: a call re-entered from the window's own destruction messages
+// starts the destruction over, as in Wine: the parent hears of it again and
+// the window gets WM_DESTROY again. A call that then finds its window gone
+// answers TRUE with ERROR_INVALID_WINDOW_HANDLE, from its checks that the
+// window still exists.
 BOOL DestroyWindowInternal(HWND handle) {
   Window* window = LookUpWindowOrFail(handle);
   if (!window) return FALSE;
-  // NOTE: Windows would send WM_DESTROY again to a window that is destroyed
-  // from its own destruction messages; the sim lets the first call finish.
-  if (window->destroying) return TRUE;
-  window->destroying = true;
+  window->destroying = true;  // no longer a window to activate
   bool is_child = (window->style & WS_CHILD) != 0;
   if (is_child) SendParentNotify(handle, WM_DESTROY);
-  if (!(window = LookUpWindow(handle))) return TRUE;
+  if (!(window = LookUpWindowOrFail(handle))) return TRUE;
   if (window->style & WS_VISIBLE) {
     // Only child windows get WM_SHOWWINDOW here.
     if (is_child) {
@@ -93,9 +95,9 @@ BOOL DestroyWindowInternal(HWND handle) {
                       SWP_HIDEWINDOW);
     }
   }
-  if (!LookUpWindow(handle)) return TRUE;
+  if (!LookUpWindowOrFail(handle)) return TRUE;
   SendDestroyMessages(handle);
-  if (!LookUpWindow(handle)) return TRUE;
+  if (!LookUpWindowOrFail(handle)) return TRUE;
   FreeWindow(handle);
   return TRUE;
 }
@@ -157,7 +159,6 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
   // only a top-level window.
   window->parent = (style & WS_CHILD) ? parent : nullptr;
   window->menu = menu;
-  window->title = window_name ? window_name : L"";
   window->style = style & ~WS_VISIBLE;
   bool overlapped = !(style & (WS_CHILD | WS_POPUP));
   if (overlapped) {

@@ -1,5 +1,5 @@
-// The table of windows: handles, lookups, the parent chain and the
-// per-window slots (GetWindowLongPtrW and friends).
+// The table of windows: handles, lookups, the parent chain, the per-window
+// slots (GetWindowLongPtrW and friends) and the window's text.
 
 #include <memory>
 
@@ -223,4 +223,21 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
   }
   sim::internal::SetError(ERROR_INVALID_INDEX);
   return 0;
+}
+
+int GetWindowTextW(HWND handle, LPWSTR text, int size) {
+  sim::RecordCall("GetWindowTextW",
+                  Join({sim::HandleName(handle), sim::internal::OutText(text),
+                        sim::internal::Dec(size)}));
+  if (!text || size <= 0) return 0;
+  text[0] = L'\0';
+  if (sim::ShouldFail("GetWindowTextW")) {
+    sim::internal::SetError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (!LookUpWindowOrFail(handle)) return 0;
+  // The window answers for itself, as it does on Windows.
+  return static_cast<int>(sim::internal::Send(handle, WM_GETTEXT,
+                                              static_cast<WPARAM>(size),
+                                              reinterpret_cast<LPARAM>(text)));
 }

@@ -25,9 +25,11 @@ void RecordCall(std::string function, std::string arguments = "");
 const std::vector<CallRecord>& Calls();
 void ClearCalls();
 
-// Makes `function` answer its failure value for its next `times` calls
-// (-1: until cleared). Each failing call is still recorded.
-void SetFailure(const std::string& function, int times = -1);
+// Makes `function` answer its failure value for `times` calls (-1: until
+// cleared), after letting its next `skip` calls succeed: SetFailure(f, 1, 1)
+// fails only the second call from now. `times` 0 clears. Each failing call
+// is still recorded.
+void SetFailure(const std::string& function, int times = -1, int skip = 0);
 
 // True when the current call of `function` must fail; consumes one failure.
 bool ShouldFail(const std::string& function);
