@@ -987,7 +987,9 @@ TEST(RegistryEffects, RegGetValueAdmitsOnlyTheTypesAsked) {
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kKey, test.value_name, test.flags,
                            nullptr, &value, &size),
               test.answer);
-    if (test.answer == ERROR_SUCCESS) EXPECT_EQ(value, test.value);
+    if (test.answer == ERROR_SUCCESS) {
+      EXPECT_EQ(value, test.value);
+    }
   }
   DWORD value = 0;
   DWORD size = sizeof(value);
