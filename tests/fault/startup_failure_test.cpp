@@ -135,11 +135,15 @@ TEST_P(StartupFailureTest, ExitsWithItsCodeAndLeavesNothingBehind) {
     EXPECT_TRUE(fake::EngineCreations().empty());
   }
 
-  // A failed start never reaches the loop; a run that started was shown by
-  // its first frame and ended by the close.
+  // A failed start never reaches the loop, shows nothing, closes no COM and
+  // posts no quit message; a run that started was shown by its first frame
+  // and ended by the close.
   const size_t loop_calls = sim_test::LoggedCallsOf({"GetMessageW"}).size();
   if (failure.exit_code == 1) {
-    EXPECT_EQ(loop_calls, 0u);
+    std::vector<sim_test::Call> after_failure = sim_test::LoggedCallsOf(
+        {"GetMessageW", "CoUninitialize", "PostQuitMessage", "ShowWindow"});
+    EXPECT_TRUE(after_failure.empty())
+        << after_failure.front().function << " was called";
   } else {
     EXPECT_GT(loop_calls, 0u);
     EXPECT_EQ(sim_test::LoggedCallsOf({"CoUninitialize"}).size(), 1u);

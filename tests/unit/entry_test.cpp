@@ -259,36 +259,9 @@ TEST_F(EntryTest, QuitCodeIsNotTheExitCode) {
   EXPECT_EQ(RunEntry(), 0);
 }
 
-struct FailedStart {
-  const char* name;
-  std::function<void()> fail;
-};
-
-const FailedStart kFailedStarts[] = {
-    {"window", [] { sim::SetFailure("CreateWindowExW"); }},
-    {"class", [] { sim::SetFailure("RegisterClassW"); }},
-    {"engine", [] { fake::FailEngineCreate(); }},
-    {"view_controller", [] { fake::FailViewControllerCreate(); }},
-    {"view", [] { fake::OmitView(); }},
-};
-
-class FailedStartTest : public EntryTest,
-                        public ::testing::WithParamInterface<FailedStart> {};
-
-TEST_P(FailedStartTest, ExitsWithOneWithoutLoopOrCom) {
-  GetParam().fail();
-  EXPECT_EQ(RunEntry(), 1);
-  std::vector<sim_test::Call> after_failure = sim_test::LoggedCallsOf(
-      {"GetMessageW", "CoUninitialize", "PostQuitMessage", "ShowWindow"});
-  EXPECT_TRUE(after_failure.empty())
-      << after_failure.front().function << " was called";
-  EXPECT_TRUE(sim::LiveWindows().empty());
-  EXPECT_EQ(fake::LiveEngines(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, FailedStartTest,
-                         ::testing::ValuesIn(kFailedStarts),
-                         [](const auto& info) { return info.param.name; });
+// Failed starts (exit code 1, no loop, nothing left behind) are a table of
+// their own, with every other start-up failure, in
+// tests/fault/startup_failure_test.cpp.
 
 TEST_F(EntryTest, ComFailureChangesNothing) {
   sim::SetCoInitializeResult(RPC_E_CHANGED_MODE);
