@@ -102,6 +102,7 @@ class ShownWindowTest(WindowChecks):
             try:
                 cls.steps[name] = step()
             except Exception as error:  # pylint: disable=broad-except
+                error.step_traceback = error.__traceback__
                 cls.steps[name] = error
                 break
 
@@ -130,7 +131,9 @@ class ShownWindowTest(WindowChecks):
             self.fail('not reached: an earlier step failed')
         result = self.steps[name]
         if isinstance(result, Exception):
-            raise result
+            # From where it was raised: each check that raises it again
+            # would otherwise add its frames to the one shared traceback.
+            raise result.with_traceback(result.step_traceback)
         return result
 
     def test_window_class_title_and_style(self):

@@ -88,13 +88,38 @@ void Emit(const std::string& json) {
   std::fflush(stdout);
 }
 
-int Fail(const std::string& message) {
+// Reports an error; `fields` adds JSON fields (", \"name\": value...").
+int Fail(const std::string& message, const std::string& fields = "") {
   Emit("{\"error\": " +
-       JsonString(std::wstring(message.begin(), message.end())) + "}");
+       JsonString(std::wstring(message.begin(), message.end())) + fields +
+       "}");
   return 2;
 }
 
 HWND FindQuenlo() { return FindWindowW(kWindowClass, kWindowTitle); }
+
+BOOL CALLBACK AddTopLevelWindow(HWND window, LPARAM list) {
+  auto& windows = *reinterpret_cast<std::string*>(list);
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(window, &process_id);
+  if (windows.size() > 1) windows += ", ";
+  windows += "{\"class\": " + JsonString(ClassName(window)) +
+             ", \"title\": " + JsonString(Title(window)) +
+             ", \"process_id\": " + std::to_string(process_id) + "}";
+  return TRUE;
+}
+
+// This thread's desktop and the top-level windows on it, as JSON fields:
+// where Quenlo's window was not found, they show what this probe saw.
+std::string DescribeDesktop() {
+  wchar_t name[128] = L"";
+  GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME,
+                            name, sizeof(name), nullptr);
+  std::string windows = "[";
+  EnumWindows(AddTopLevelWindow, reinterpret_cast<LPARAM>(&windows));
+  return ", \"desktop\": " + JsonString(name) +
+         ", \"top_level_windows\": " + windows + "]";
+}
 
 // Size in bytes of `path` as it stands, or -1.
 long long FileSize(const std::wstring& path) {
@@ -193,7 +218,9 @@ int Show(DWORD timeout_ms, const std::wstring& trace) {
   // By class alone: the title comes only with WM_NCCREATE.
   HWND window = nullptr;
   while (!(window = FindWindowW(kWindowClass, nullptr))) {
-    if (GetTickCount() - start >= timeout_ms) return Fail("window not found");
+    if (GetTickCount() - start >= timeout_ms) {
+      return Fail("window not found", DescribeDesktop());
+    }
     Sleep(1);
   }
   const bool seen_hidden = !IsWindowVisible(window);
@@ -224,7 +251,7 @@ int Show(DWORD timeout_ms, const std::wstring& trace) {
 // Finds the window or reports that there is none.
 HWND RequireQuenlo() {
   HWND window = FindQuenlo();
-  if (!window) Fail("window not found");
+  if (!window) Fail("window not found", DescribeDesktop());
   return window;
 }
 

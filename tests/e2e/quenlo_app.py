@@ -17,6 +17,27 @@ import time
 SHOW_TIMEOUT_S = 30
 PROBE_TIMEOUT_S = 60
 EXIT_TIMEOUT_S = 30
+# How long the watcher may take to report once Quenlo has ended, and how
+# long each look at a session that failed to show the window may take.
+WATCHER_GRACE_S = 2
+SNAPSHOT_TIMEOUT_S = 20
+# How many lines of Quenlo's output a failure quotes.
+OUTPUT_TAIL_LINES = 15
+
+# Quenlo and its launcher run with Wine's error messages on: a start that
+# fails says why on standard error (the loader names a missing DLL and its
+# status). A good start prints none.
+QUENLO_WINEDEBUG = '-all,err+all'
+
+# Statuses a Windows process ends with when it fails to start or crashes.
+WINDOWS_STATUS_NAMES = {
+    0xC0000005: 'STATUS_ACCESS_VIOLATION',
+    0xC000007B: 'STATUS_INVALID_IMAGE_FORMAT',
+    0xC0000135: 'STATUS_DLL_NOT_FOUND',
+    0xC0000139: 'STATUS_ENTRYPOINT_NOT_FOUND',
+    0xC0000142: 'STATUS_DLL_INIT_FAILED',
+    0xC0000409: 'STATUS_STACK_BUFFER_OVERRUN',
+}
 
 # Window styles, as winuser.h defines them.
 WS_OVERLAPPEDWINDOW = 0x00CF0000
@@ -65,11 +86,93 @@ class Tools:
         except (OSError, ValueError):
             return False
 
+    def session_snapshot(self):
+        """What the Wine session holds, for a failure while Quenlo still
+        runs: its Unix processes, its Windows processes and windows, and
+        the stacks of Quenlo's threads."""
+        parts = ['Unix processes of the prefix (pid, state, wait channel, '
+                 'command):\n' + '\n'.join(self._prefix_processes())]
+        if not (os.environ.get('DISPLAY') or self.session_alive()):
+            # wine-run would start a display of its own and end the server,
+            # and Quenlo with it, when done.
+            return parts[0] + '\n(no Wine session: nothing more to ask)'
+        for title, command in [('Windows processes', 'info proc'),
+                               ('windows', 'info wnd'),
+                               ("Quenlo's threads", 'bt all')]:
+            try:
+                _, out, err = run_captured(
+                    [self.wine_run, 'winedbg', '--command', command],
+                    cwd=None, env=self.env(), timeout=SNAPSHOT_TIMEOUT_S)
+            except subprocess.TimeoutExpired:
+                out, err = '', 'no answer within %d s' % SNAPSHOT_TIMEOUT_S
+            if command == 'bt all':
+                # Every process's threads: keep Quenlo's.
+                out = '\n'.join(
+                    'Backtracing' + block.rstrip()
+                    for block in out.split('Backtracing')[1:]
+                    if 'Quenlo.exe' in block.split('\n', 1)[0])
+            parts.append('%s (winedbg %s):\n%s' %
+                         (title, command, tail(out + err, 200)))
+        return '\n'.join(parts)
+
+    def _prefix_processes(self):
+        """One line per Unix process that runs on this prefix."""
+        entry = ('WINEPREFIX=' + self.wine_prefix).encode()
+        lines = []
+        for pid in sorted(int(name) for name in os.listdir('/proc')
+                          if name.isdigit()):
+            if pid == os.getpid():
+                continue
+            try:
+                with open('/proc/%d/environ' % pid, 'rb') as environ:
+                    if entry not in environ.read().split(b'\0'):
+                        continue
+                with open('/proc/%d/stat' % pid) as stat:
+                    state = stat.read().rsplit(')', 1)[1].split()[0]
+                with open('/proc/%d/wchan' % pid) as wchan:
+                    waits_in = wchan.read() or '-'
+                with open('/proc/%d/cmdline' % pid, 'rb') as cmdline:
+                    command = cmdline.read().replace(b'\0', b' ').decode(
+                        'utf-8', 'replace').strip()
+            except (OSError, IndexError):
+                continue  # ended meanwhile, or not ours to read
+            lines.append('    %d %s %s %s' % (pid, state, waits_in, command))
+        return lines or ['    (none)']
+
     def copy_bundle(self, folder):
         """Copies the bundle into `folder`/bundle; answers the copy's path."""
         copy = os.path.join(folder, 'bundle')
         shutil.copytree(self.bundle, copy)
         return copy
+
+
+def describe_windows_status(code):
+    """A Windows exit code as a reader wants it: statuses in hex, by name
+    where known."""
+    if code < 0xC0000000:
+        return str(code)
+    name = WINDOWS_STATUS_NAMES.get(code, 'a Windows status')
+    return '%d (0x%08X, %s)' % (code, code, name)
+
+
+def tail(text, count=OUTPUT_TAIL_LINES):
+    """The last `count` lines of `text`, indented, or '(nothing)'."""
+    lines = text.rstrip().splitlines()[-count:]
+    if not lines:
+        return '    (nothing)'
+    return '\n'.join('    ' + line for line in lines)
+
+
+def json_lines(text):
+    """The JSON objects among the lines of `text`."""
+    objects = []
+    for line in text.splitlines():
+        if line.startswith('{'):
+            try:
+                objects.append(json.loads(line))
+            except ValueError:
+                pass
+    return objects
 
 
 def run_captured(command, *, cwd, env, timeout):
@@ -91,6 +194,10 @@ def run_captured(command, *, cwd, env, timeout):
 
 class ProbeError(AssertionError):
     """The probe could not do what it was asked."""
+
+
+class StartError(ProbeError):
+    """Quenlo's window never appeared."""
 
 
 class QuenloRun:
@@ -131,6 +238,7 @@ class QuenloRun:
         self.watch = watch
         self._watcher = None
         self.process = None
+        self._started_at = None
         self.stdout = ''
         self.stderr = ''
         self.exit_code = None
@@ -151,7 +259,7 @@ class QuenloRun:
         """Starts Quenlo, directly or through the probe's launcher."""
         if self.watch:
             self._start_watcher()
-        if self.command_line is None and self.show is None:
+        if not self.launched:
             command = [self.tools.wine_run, self.exe]
         else:
             command = [self.tools.wine_run, self.tools.probe, 'launch']
@@ -168,9 +276,16 @@ class QuenloRun:
                          encoding='utf-8', errors='replace')
         self._err = open(os.path.join(self._temp.name, 'stderr'), 'w+',
                          encoding='utf-8', errors='replace')
+        self._started_at = time.monotonic()
         self.process = subprocess.Popen(
-            command, cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL,
-            stdout=self._out, stderr=self._err)
+            command, cwd=self.cwd,
+            env=dict(self.env, WINEDEBUG=QUENLO_WINEDEBUG),
+            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err)
+
+    @property
+    def launched(self):
+        """Whether Quenlo is started by the probe's launcher."""
+        return self.command_line is not None or self.show is not None
 
     def _start_watcher(self):
         """Starts the probe's `show` and waits until it watches."""
@@ -201,8 +316,9 @@ class QuenloRun:
         lines = [line for line in stdout.splitlines() if line.strip()]
         answer = json.loads(lines[-1]) if lines else {}
         if code != 0 or 'error' in answer:
-            raise ProbeError('probe %s failed with %d: %s %s' %
-                             (' '.join(map(str, args)), code, stdout, stderr))
+            raise ProbeError('probe %s failed with %d: %s %s\n%s' %
+                             (' '.join(map(str, args)), code, stdout, stderr,
+                              self.report()))
         return answer
 
     def wait_shown(self):
@@ -212,17 +328,77 @@ class QuenloRun:
         whether the window was seen hidden first, and holds the trace's size
         just after the window was first seen visible
         (`trace_bytes_when_visible`).
+
+        The wait ends as soon as Quenlo (or its launcher) has ended: its
+        window can't come any more. A window that never came fails with
+        what is known of Quenlo (see report).
         """
-        try:
-            code = self._watcher.wait(timeout=SHOW_TIMEOUT_S + PROBE_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            code = None
-        lines = self._watch_output().splitlines()
-        answer = json.loads(lines[-1]) if lines else {}
+        deadline = time.monotonic() + SHOW_TIMEOUT_S + PROBE_TIMEOUT_S
+        code = self._watcher.poll()
+        while code is None and time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                # Let the watcher tell what it saw before the end.
+                try:
+                    code = self._watcher.wait(timeout=WATCHER_GRACE_S)
+                except subprocess.TimeoutExpired:
+                    pass
+                break
+            time.sleep(0.02)
+            code = self._watcher.poll()
+        if code is None:
+            self._watcher.kill()
+            self._watcher.wait()
+        reports = json_lines(self._watch_output())
+        answer = reports[-1] if reports else {}
         if code != 0 or 'window' not in answer:
-            raise ProbeError('probe show failed with %s: %s' %
-                             (code, self._watch_output()))
+            raise StartError(
+                "Quenlo's window was not shown. The watching probe %s: %s\n%s"
+                % ('was stopped' if code is None else 'ended with %d' % code,
+                   self._watch_output().strip(), self.report()))
         return answer
+
+    def report(self):
+        """What is known of Quenlo's process, for a failure: whether the
+        launcher started it, how it ended or that it still runs (then what
+        the Wine session holds), and the end of its output."""
+        if self.process is None:
+            return 'Quenlo: not started.'
+        stdout, stderr = self._read_output()
+        lines = []
+        if self.launched:
+            launched = [o['launched'] for o in json_lines(stdout)
+                        if 'launched' in o]
+            lines.append('Launcher: ' + (
+                'started Quenlo as Windows process %d (0x%x).' %
+                (launched[0], launched[0])
+                if launched else 'never said that it started Quenlo.'))
+        status = self.process.poll()
+        if status is None:
+            lines.append('Quenlo%s is still running, %.1f s after its start.'
+                         % (' (through the launcher)' if self.launched else '',
+                            time.monotonic() - self._started_at))
+        else:
+            lines.append(self._describe_end(stdout, status))
+        lines.append('Its standard output ends with:\n' + tail(stdout))
+        lines.append('Its standard error ends with:\n' + tail(stderr))
+        if status is None:
+            lines.append(self.tools.session_snapshot())
+        return '\n'.join(lines)
+
+    def _describe_end(self, stdout, status):
+        """How Quenlo, or the launcher that started it, ended."""
+        if status < 0:
+            return 'Wine was ended by signal %d.' % -status
+        codes = [o['exit_code'] for o in json_lines(stdout)
+                 if 'exit_code' in o]
+        if codes:
+            return 'Quenlo ended with exit code %s.' % describe_windows_status(
+                codes[0])
+        if self.launched:
+            return ('The launcher ended with %d before Quenlo did, or without '
+                    'starting it.' % status)
+        return ('Quenlo ended with exit status %d (from Wine, which keeps '
+                'only the low 8 bits of the Windows exit code).' % status)
 
     def trace(self, byte_count=None):
         """The trace's events, or those within its first `byte_count` bytes
@@ -249,7 +425,11 @@ class QuenloRun:
         Through the launcher, the code is the one it read from the Windows
         process: Wine cuts a process's own exit status to 8 bits.
         """
-        self.exit_code = self.process.wait(timeout=timeout)
+        try:
+            self.exit_code = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError('Quenlo did not end within %d s.\n%s' %
+                                 (timeout, self.report())) from None
         self.stdout, self.stderr = self._read_output()
         for line in self.stdout.splitlines():
             if line.startswith('{"exit_code"'):
