@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 import quenlo_app
 from quenlo_app import QuenloRun
@@ -367,6 +368,62 @@ class MissingBundleTest(unittest.TestCase):
                     self.assertEqual(
                         [n for n in names(run.trace())
                          if n in ('registrar_lookup', 'frame')], [])
+
+
+class StartFailureReportTest(unittest.TestCase):
+    """When the window never appears, the failure says why: the harness's
+    own check, on bundles that can't show a window."""
+
+    def test_refused_start_ends_the_wait_and_names_the_loaders_status(self):
+        CASES = [
+            # how Quenlo is started, what the report must hold
+            ('directly', {}, [
+                'Quenlo ended with exit status 53 ', 'status c0000135']),
+            ('through the launcher', {'show': quenlo_app.SW_SHOWMAXIMIZED}, [
+                'Launcher: started Quenlo as Windows process ',
+                'Quenlo ended with exit code 3221225781 (0xC0000135, '
+                'STATUS_DLL_NOT_FOUND)']),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            bundle = TOOLS.copy_bundle(folder)
+            os.remove(os.path.join(bundle, 'url_launcher_windows_plugin.dll'))
+            for name, options, expected in CASES:
+                with self.subTest(start=name), \
+                        QuenloRun(TOOLS, bundle=bundle, **options) as run:
+                    with self.assertRaises(quenlo_app.StartError) as failure:
+                        run.wait_shown()
+                    report = str(failure.exception)
+                    # Stopped once Quenlo had ended, not at its own timeout.
+                    self.assertIn('The watching probe was stopped', report)
+                    for text in expected + [
+                            'Library url_launcher_windows_plugin.dll']:
+                        self.assertIn(text, report)
+
+    def test_start_that_never_makes_a_window_shows_where_it_stands(self):
+        # The probe in Quenlo's place: it waits for a window that nobody
+        # makes.
+        with tempfile.TemporaryDirectory() as folder:
+            bundle = TOOLS.copy_bundle(folder)
+            shutil.copy(TOOLS.probe, os.path.join(bundle, 'Quenlo.exe'))
+            with mock.patch.object(quenlo_app, 'SHOW_TIMEOUT_S', 3), \
+                    QuenloRun(TOOLS, bundle=bundle,
+                              command_line='"Quenlo.exe" show') as run:
+                with self.assertRaises(quenlo_app.StartError) as failure:
+                    run.wait_shown()
+                report = str(failure.exception)
+                for text in [
+                        # what the watching probe saw instead
+                        '"desktop": "Default", "top_level_windows": [',
+                        'Launcher: started Quenlo as Windows process ',
+                        'is still running',
+                        # the session's processes and windows
+                        'wineserver',
+                        "\\_ 'Quenlo.exe'",
+                        'Shell_TrayWnd',
+                        # the stand-in's one thread, waiting in Sleep
+                        "Stacks of Quenlo's threads",
+                        ' Sleep+']:
+                    self.assertIn(text, report)
 
 
 def main():

@@ -97,23 +97,51 @@ class Tools:
             # and Quenlo with it, when done.
             return parts[0] + '\n(no Wine session: nothing more to ask)'
         for title, command in [('Windows processes', 'info proc'),
-                               ('windows', 'info wnd'),
-                               ("Quenlo's threads", 'bt all')]:
+                               ('Windows', 'info wnd')]:
+            parts.append('%s (winedbg %s):\n%s' %
+                         (title, command, tail(self._winedbg(command), 100)))
+        parts.append("Stacks of Quenlo's threads (winedbg bt):\n" +
+                     tail(self._quenlo_stacks(), 100))
+        return '\n'.join(parts)
+
+    def _winedbg(self, command, pid=None):
+        """Runs one winedbg command, on process `pid` if given (attached
+        to, then left running); answers what it printed."""
+        if pid is None:
+            arguments, stdin = ['--command', command], None
+        else:
+            arguments, stdin = [str(pid)], command + '\ndetach\nquit\n'
+        with tempfile.TemporaryFile('w+') as commands:
+            commands.write(stdin or '')
+            commands.seek(0)
             try:
                 _, out, err = run_captured(
-                    [self.wine_run, 'winedbg', '--command', command],
-                    cwd=None, env=self.env(), timeout=SNAPSHOT_TIMEOUT_S)
+                    [self.wine_run, 'winedbg', *arguments], cwd=None,
+                    env=self.env(), timeout=SNAPSHOT_TIMEOUT_S,
+                    stdin=commands)
             except subprocess.TimeoutExpired:
-                out, err = '', 'no answer within %d s' % SNAPSHOT_TIMEOUT_S
-            if command == 'bt all':
-                # Every process's threads: keep Quenlo's.
-                out = '\n'.join(
-                    'Backtracing' + block.rstrip()
-                    for block in out.split('Backtracing')[1:]
-                    if 'Quenlo.exe' in block.split('\n', 1)[0])
-            parts.append('%s (winedbg %s):\n%s' %
-                         (title, command, tail(out + err, 200)))
-        return '\n'.join(parts)
+                return 'no answer within %d s' % SNAPSHOT_TIMEOUT_S
+        return out + err
+
+    def _quenlo_stacks(self):
+        """The backtrace of each thread of each Quenlo.exe process."""
+        stacks = []
+        # "info thread" lists each process ("0000011c Quenlo.exe"), then
+        # its threads, indented ("\t00000120 0 name").
+        pid = None
+        threads = {}
+        for line in self._winedbg('info thread').splitlines():
+            fields = line.split()
+            if not line.startswith('\t') and len(fields) >= 2:
+                pid = int(fields[0], 16) if fields[1] == 'Quenlo.exe' else None
+                if pid is not None:
+                    threads[pid] = []
+            elif pid is not None and fields:
+                threads[pid].append(fields[0])
+        for pid, tids in threads.items():
+            stacks.append(self._winedbg(
+                '\n'.join('bt 0x' + tid for tid in tids), pid=pid))
+        return '\n'.join(stacks) or 'no Quenlo.exe process'
 
     def _prefix_processes(self):
         """One line per Unix process that runs on this prefix."""
@@ -175,17 +203,19 @@ def json_lines(text):
     return objects
 
 
-def run_captured(command, *, cwd, env, timeout):
+def run_captured(command, *, cwd, env, timeout, stdin=subprocess.DEVNULL):
     """Runs a program to its end; answers (exit code, stdout, stderr).
 
     NOTE: the output goes through files, not pipes: Wine services that a
     program starts inherit its standard handles and keep pipes open long
     after the program has ended.
     """
-    with tempfile.TemporaryFile('w+', encoding='utf-8') as out, \
-            tempfile.TemporaryFile('w+', encoding='utf-8') as err:
+    with tempfile.TemporaryFile('w+', encoding='utf-8',
+                                errors='replace') as out, \
+            tempfile.TemporaryFile('w+', encoding='utf-8',
+                                   errors='replace') as err:
         result = subprocess.run(command, cwd=cwd, env=env,
-                                stdin=subprocess.DEVNULL, stdout=out,
+                                stdin=stdin, stdout=out,
                                 stderr=err, timeout=timeout, check=False)
         out.seek(0)
         err.seek(0)
