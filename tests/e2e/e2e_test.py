@@ -374,29 +374,44 @@ class StartFailureReportTest(unittest.TestCase):
     """When the window never appears, the failure says why: the harness's
     own check, on bundles that can't show a window."""
 
-    def test_refused_start_ends_the_wait_and_names_the_loaders_status(self):
+    def test_start_that_ends_early_ends_the_wait_and_says_how(self):
+        LOADER_REFUSES = [
+            'Library url_launcher_windows_plugin.dll',
+            "The engine's trace: none (the engine was never created)."]
         CASES = [
-            # how Quenlo is started, what the report must hold
-            ('directly', {}, [
-                'Quenlo ended with exit status 53 ', 'status c0000135']),
-            ('through the launcher', {'show': quenlo_app.SW_SHOWMAXIMIZED}, [
-                'Launcher: started Quenlo as Windows process ',
-                'Quenlo ended with exit code 3221225781 (0xC0000135, '
-                'STATUS_DLL_NOT_FOUND)']),
+            # what is removed from the bundle, how Quenlo is started, what
+            # the report must hold
+            ('url_launcher_windows_plugin.dll', {}, [
+                'Quenlo ended with exit status 53 ',
+                'status c0000135'] + LOADER_REFUSES),
+            ('url_launcher_windows_plugin.dll',
+             {'show': quenlo_app.SW_SHOWMAXIMIZED}, [
+                 'Launcher: started Quenlo as Windows process ',
+                 'Quenlo ended with exit code 3221225781 (0xC0000135, '
+                 'STATUS_DLL_NOT_FOUND)'] + LOADER_REFUSES),
+            # The host runs and gives up before its window.
+            ('data', {}, [
+                'Quenlo ended with exit status 1 ',
+                "The engine's trace ends with:",
+                '"event":"engine_create_failed"']),
         ]
-        with tempfile.TemporaryDirectory() as folder:
-            bundle = TOOLS.copy_bundle(folder)
-            os.remove(os.path.join(bundle, 'url_launcher_windows_plugin.dll'))
-            for name, options, expected in CASES:
-                with self.subTest(start=name), \
-                        QuenloRun(TOOLS, bundle=bundle, **options) as run:
+        for removed, options, expected in CASES:
+            with self.subTest(removed=removed, **options), \
+                    tempfile.TemporaryDirectory() as folder:
+                bundle = TOOLS.copy_bundle(folder)
+                path = os.path.join(bundle, removed)
+                if os.path.isdir(path):
+                    shutil.rmtree(path)
+                else:
+                    os.remove(path)
+                with QuenloRun(TOOLS, bundle=bundle, **options) as run:
                     with self.assertRaises(quenlo_app.StartError) as failure:
                         run.wait_shown()
                     report = str(failure.exception)
-                    # Stopped once Quenlo had ended, not at its own timeout.
-                    self.assertIn('The watching probe was stopped', report)
-                    for text in expected + [
-                            'Library url_launcher_windows_plugin.dll']:
+                    # The wait ended with Quenlo, not at the watching
+                    # probe's own timeout.
+                    self.assertNotIn('window not found', report)
+                    for text in expected:
                         self.assertIn(text, report)
 
     def test_start_that_never_makes_a_window_shows_where_it_stands(self):

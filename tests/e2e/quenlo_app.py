@@ -17,8 +17,9 @@ import time
 SHOW_TIMEOUT_S = 30
 PROBE_TIMEOUT_S = 60
 EXIT_TIMEOUT_S = 30
-# How long the watcher may take to report once Quenlo has ended, and how
-# long each look at a session that failed to show the window may take.
+# How long the watcher may take to report once Quenlo has ended (and
+# Quenlo to end once its window is gone), and how long each look at a
+# session that failed to show the window may take.
 WATCHER_GRACE_S = 2
 SNAPSHOT_TIMEOUT_S = 20
 # How many lines of Quenlo's output a failure quotes.
@@ -381,6 +382,11 @@ class QuenloRun:
         reports = json_lines(self._watch_output())
         answer = reports[-1] if reports else {}
         if code != 0 or 'window' not in answer:
+            # A window that went away may be Quenlo on its way out.
+            try:
+                self.process.wait(timeout=WATCHER_GRACE_S)
+            except subprocess.TimeoutExpired:
+                pass
             raise StartError(
                 "Quenlo's window was not shown. The watching probe %s: %s\n%s"
                 % ('was stopped' if code is None else 'ended with %d' % code,
@@ -411,6 +417,15 @@ class QuenloRun:
             lines.append(self._describe_end(stdout, status))
         lines.append('Its standard output ends with:\n' + tail(stdout))
         lines.append('Its standard error ends with:\n' + tail(stderr))
+        # How far the host got: engine, plugins, first frame, teardown.
+        try:
+            with open(self.trace_path, encoding='utf-8',
+                      errors='replace') as trace:
+                lines.append("The engine's trace ends with:\n" +
+                             tail(trace.read()))
+        except FileNotFoundError:
+            lines.append("The engine's trace: none (the engine was never "
+                         'created).')
         if status is None:
             lines.append(self.tools.session_snapshot())
         return '\n'.join(lines)
