@@ -351,12 +351,7 @@ class MissingBundleTest(unittest.TestCase):
         for removed, named in self.CASES:
             with self.subTest(removed=removed), \
                     tempfile.TemporaryDirectory() as folder:
-                bundle = TOOLS.copy_bundle(folder)
-                path = os.path.join(bundle, removed)
-                if os.path.isdir(path):
-                    shutil.rmtree(path)
-                else:
-                    os.remove(path)
+                bundle = TOOLS.copy_bundle(folder, without=removed)
                 with QuenloRun(TOOLS, bundle=bundle, watch=False) as run:
                     self.assertEqual(run.wait_exit(), 1, run.stderr)
                     failures = run.events('engine_create_failed')
@@ -398,12 +393,7 @@ class StartFailureReportTest(unittest.TestCase):
         for removed, options, expected in CASES:
             with self.subTest(removed=removed, **options), \
                     tempfile.TemporaryDirectory() as folder:
-                bundle = TOOLS.copy_bundle(folder)
-                path = os.path.join(bundle, removed)
-                if os.path.isdir(path):
-                    shutil.rmtree(path)
-                else:
-                    os.remove(path)
+                bundle = TOOLS.copy_bundle(folder, without=removed)
                 with QuenloRun(TOOLS, bundle=bundle, **options) as run:
                     with self.assertRaises(quenlo_app.StartError) as failure:
                         run.wait_shown()

@@ -168,10 +168,18 @@ class Tools:
             lines.append('    %d %s %s %s' % (pid, state, waits_in, command))
         return lines or ['    (none)']
 
-    def copy_bundle(self, folder):
-        """Copies the bundle into `folder`/bundle; answers the copy's path."""
+    def copy_bundle(self, folder, without=None):
+        """Copies the bundle into `folder`/bundle, leaving out the file or
+        folder `without` (a path inside the bundle); answers the copy's
+        path."""
         copy = os.path.join(folder, 'bundle')
         shutil.copytree(self.bundle, copy)
+        if without is not None:
+            path = os.path.join(copy, without)
+            if os.path.isdir(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
         return copy
 
 
