@@ -434,6 +434,10 @@ class QuenloRun:
         except FileNotFoundError:
             lines.append("The engine's trace: none (the engine was never "
                          'created).')
+        if not os.environ.get('DISPLAY') and not self.tools.session_alive():
+            lines.append('No Wine session is up: each Wine program runs on a '
+                         'display of its own, and its end ends the server '
+                         'with every program on it, Quenlo included.')
         if status is None:
             lines.append(self.tools.session_snapshot())
         return '\n'.join(lines)
