@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -429,6 +430,47 @@ class StartFailureReportTest(unittest.TestCase):
                         "Stacks of Quenlo's threads",
                         ' Sleep+']:
                     self.assertIn(text, report)
+
+
+class WineRunTest(unittest.TestCase):
+    """What cmake/wine-run gives every Windows program it starts."""
+
+    def test_programs_start_with_their_heap_in_one_place(self):
+        # NOTE: a heap that the kernel's randomization puts over 0x7ffe0000
+        # takes the place of Windows' shared user data, and the process dies
+        # as it starts (see cmake/wine-run).
+        heaps = [self.heap_of_a_start() for _ in range(3)]
+        self.assertEqual(len(set(heaps)), 1, [
+            '%x-%x' % heap for heap in heaps])
+        self.assertLess(heaps[0][1], 0x7ffe0000)
+
+    @staticmethod
+    def heap_of_a_start():
+        """The Unix heap (start, end) of a probe started through wine-run."""
+        # `show` waits for a window that doesn't come; it is ended once seen.
+        probe = subprocess.Popen(
+            [TOOLS.wine_run, TOOLS.probe, 'show', '--timeout-ms', '20000'],
+            env=TOOLS.env(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + quenlo_app.PROBE_TIMEOUT_S
+            while probe.poll() is None and time.monotonic() < deadline:
+                # wine-run ends by exec'ing Wine's loader in its own process.
+                try:
+                    loader = os.readlink('/proc/%d/exe' % probe.pid)
+                    with open('/proc/%d/maps' % probe.pid) as maps:
+                        heap = [line.split()[0] for line in maps
+                                if line.rstrip().endswith('[heap]')]
+                except OSError:
+                    loader, heap = '', []
+                if loader.endswith('/wine64') and heap:
+                    start, end = heap[0].split('-')
+                    return int(start, 16), int(end, 16)
+                time.sleep(0.01)
+            raise AssertionError('the probe never ran under Wine\'s loader')
+        finally:
+            probe.kill()
+            probe.wait()
 
 
 def main():
