@@ -91,8 +91,7 @@ void Emit(const std::string& json) {
 // Reports an error; `fields` adds JSON fields (", \"name\": value...").
 int Fail(const std::string& message, const std::string& fields = "") {
   Emit("{\"error\": " +
-       JsonString(std::wstring(message.begin(), message.end())) + fields +
-       "}");
+       JsonString(std::wstring(message.begin(), message.end())) + fields + "}");
   return 2;
 }
 
