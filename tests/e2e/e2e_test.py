@@ -426,9 +426,10 @@ class StartFailureReportTest(unittest.TestCase):
                         'wineserver',
                         "\\_ 'Quenlo.exe'",
                         'Shell_TrayWnd',
-                        # the stand-in's one thread, waiting in Sleep
+                        # the stand-in's one thread, in its own code
                         "Stacks of Quenlo's threads",
-                        ' Sleep+']:
+                        'Backtrace:',
+                        ' in quenlo (+0x']:
                     self.assertIn(text, report)
 
 
