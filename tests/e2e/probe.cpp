@@ -97,6 +97,7 @@ int Fail(const std::string& message, const std::string& fields = "") {
 
 HWND FindQuenlo() { return FindWindowW(kWindowClass, kWindowTitle); }
 
+// EnumWindows callback: appends `window` as JSON to the list at `list`.
 BOOL CALLBACK AddTopLevelWindow(HWND window, LPARAM list) {
   auto& windows = *reinterpret_cast<std::string*>(list);
   DWORD process_id = 0;

@@ -108,13 +108,11 @@ class Tools:
     def _winedbg(self, command, pid=None):
         """Runs one winedbg command, on process `pid` if given (attached
         to, then left running); answers what it printed."""
-        if pid is None:
-            arguments, stdin = ['--command', command], None
-        else:
-            arguments, stdin = [str(pid)], command + '\ndetach\nquit\n'
+        arguments = ['--command', command] if pid is None else [str(pid)]
         with tempfile.TemporaryFile('w+') as commands:
-            commands.write(stdin or '')
-            commands.seek(0)
+            if pid is not None:
+                commands.write(command + '\ndetach\nquit\n')
+                commands.seek(0)
             try:
                 _, out, err = run_captured(
                     [self.wine_run, 'winedbg', *arguments], cwd=None,
@@ -210,6 +208,14 @@ def json_lines(text):
             except ValueError:
                 pass
     return objects
+
+
+def launcher_says(stdout, key):
+    """What the probe's launcher printed under `key` ('launched': the
+    Windows process id it started; 'exit_code': how that process ended),
+    or None."""
+    values = [line[key] for line in json_lines(stdout) if key in line]
+    return values[-1] if values else None
 
 
 def run_captured(command, *, cwd, env, timeout, stdin=subprocess.DEVNULL):
@@ -410,12 +416,12 @@ class QuenloRun:
         stdout, stderr = self._read_output()
         lines = []
         if self.launched:
-            launched = [o['launched'] for o in json_lines(stdout)
-                        if 'launched' in o]
+            launched = launcher_says(stdout, 'launched')
             lines.append('Launcher: ' + (
                 'started Quenlo as Windows process %d (0x%x).' %
-                (launched[0], launched[0])
-                if launched else 'never said that it started Quenlo.'))
+                (launched, launched)
+                if launched is not None else
+                'never said that it started Quenlo.'))
         status = self.process.poll()
         if status is None:
             lines.append('Quenlo%s is still running, %.1f s after its start.'
@@ -446,11 +452,10 @@ class QuenloRun:
         """How Quenlo, or the launcher that started it, ended."""
         if status < 0:
             return 'Wine was ended by signal %d.' % -status
-        codes = [o['exit_code'] for o in json_lines(stdout)
-                 if 'exit_code' in o]
-        if codes:
+        code = launcher_says(stdout, 'exit_code')
+        if code is not None:
             return 'Quenlo ended with exit code %s.' % describe_windows_status(
-                codes[0])
+                code)
         if self.launched:
             return ('The launcher ended with %d before Quenlo did, or without '
                     'starting it.' % status)
@@ -488,9 +493,9 @@ class QuenloRun:
             raise AssertionError('Quenlo did not end within %d s.\n%s' %
                                  (timeout, self.report())) from None
         self.stdout, self.stderr = self._read_output()
-        for line in self.stdout.splitlines():
-            if line.startswith('{"exit_code"'):
-                self.exit_code = json.loads(line)['exit_code']
+        reported = launcher_says(self.stdout, 'exit_code')
+        if reported is not None:
+            self.exit_code = reported
         return self.exit_code
 
     def _read_output(self):
