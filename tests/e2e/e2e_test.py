@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -404,6 +405,28 @@ class StartFailureReportTest(unittest.TestCase):
                     self.assertNotIn('window not found', report)
                     for text in expected:
                         self.assertIn(text, report)
+                    self.assertNotIn(quenlo_app.HEAP_COLLISION_MEANING,
+                                     report)
+
+    def test_start_that_meets_the_heap_collision_says_what_it_means(self):
+        # A Wine that prints what the collision makes it print (see
+        # cmake/wine-run) and gives up, in wine-run's place.
+        with tempfile.TemporaryDirectory() as folder:
+            fake_wine_run = os.path.join(folder, 'wine-run')
+            with open(fake_wine_run, 'w') as script:
+                script.write(
+                    '#!/bin/sh\n'
+                    'echo "err:virtual:virtual_alloc_first_teb wine: failed '
+                    'to map the shared user data: c0000018" >&2\n'
+                    'exit 1\n')
+            os.chmod(fake_wine_run, 0o755)
+            tools = quenlo_app.Tools(TOOLS.bundle, TOOLS.probe, fake_wine_run,
+                                     TOOLS.wine_prefix)
+            with QuenloRun(tools, watch=False) as run:
+                self.assertEqual(run.wait_exit(), 1)
+                report = run.report()
+        self.assertIn('failed to map the shared user data: c0000018', report)
+        self.assertIn(quenlo_app.HEAP_COLLISION_MEANING, report)
 
     def test_start_that_never_makes_a_window_shows_where_it_stands(self):
         # The probe in Quenlo's place: it waits for a window that nobody
@@ -433,45 +456,243 @@ class StartFailureReportTest(unittest.TestCase):
                     self.assertIn(text, report)
 
 
+# Runs a command under the personality rule of containers' default seccomp
+# profiles, which refuses `setarch -R`.
+REFUSE_PERSONALITY = [sys.executable, os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), 'refuse_personality.py')]
+RULES = {'plain': [], 'personality refused': REFUSE_PERSONALITY}
+
+# Heap starts the tests make wine-run avoid: half of where the kernel puts a
+# Wine process's heap, so that about every other start is run again. The
+# heap of a start without randomization (0x7d005000) lies below it.
+WIDE_WINDOW = (0x7e000000, 0x9e000000)
+WIDE_WINDOW_TEXT = '%x-%x' % WIDE_WINDOW
+# What cmake/wine-run exits with when a step of its own fails.
+WINE_RUN_FAILED = 125
+# In the table of steps: an Xvfb that can't start comes first on PATH.
+FAKE_XVFB = {}
+
+
+def heap_is_randomized():
+    """Whether the kernel places each process's heap anew (brk
+    randomization), so that a start in the window gets another place."""
+    with open('/proc/sys/kernel/randomize_va_space') as setting:
+        return setting.read().strip() == '2'
+
+
+def read_heap_log(path):
+    """The heap mechanism's log: (pid, starts, heap start, command) a line."""
+    try:
+        with open(path, encoding='utf-8', errors='replace') as log:
+            lines = log.read().splitlines()
+    except FileNotFoundError:
+        return []
+    entries = []
+    for line in lines:
+        pid, starts, heap, command = line.split(' ', 3)
+        entries.append((int(pid), int(starts), int(heap, 16), command))
+    return entries
+
+
 class WineRunTest(unittest.TestCase):
-    """What cmake/wine-run gives every Windows program it starts."""
+    """What cmake/wine-run gives every Windows program it starts, with and
+    without the personality rule of containers' default seccomp profiles:
+    no heap within reach of Windows' shared user data, and a failure of its
+    own that says which step failed."""
 
-    def test_programs_start_with_their_heap_in_one_place(self):
-        # NOTE: a heap that the kernel's randomization puts over 0x7ffe0000
-        # takes the place of Windows' shared user data, and the process dies
-        # as it starts (see cmake/wine-run).
-        heaps = [self.heap_of_a_start() for _ in range(3)]
-        self.assertEqual(len(set(heaps)), 1, [
-            '%x-%x' % heap for heap in heaps])
-        self.assertLess(heaps[0][1], 0x7ffe0000)
+    def wine_run(self, rule, arguments, env=None, timeout=120):
+        """Runs wine-run under `rule`; answers (status, stdout, stderr)."""
+        return quenlo_app.run_captured(
+            RULES[rule] + [TOOLS.wine_run, *arguments], cwd=None,
+            env=env or TOOLS.env(), timeout=timeout)
 
-    @staticmethod
-    def heap_of_a_start():
-        """The Unix heap (start, end) of a probe started through wine-run."""
-        # `show` waits for a window that doesn't come; it is ended once seen.
-        probe = subprocess.Popen(
-            [TOOLS.wine_run, TOOLS.probe, 'show', '--timeout-ms', '20000'],
-            env=TOOLS.env(), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def assert_heaps_placed(self, entries, expect_restarts=True):
+        """Every logged heap lies outside the wide window, and (where the
+        kernel randomizes) some start was run again to get there."""
+        self.assertTrue(entries, 'the heap mechanism logged nothing')
+        low, high = WIDE_WINDOW
+        for pid, starts, heap, command in entries:
+            self.assertFalse(low <= heap < high, '%d %x %s' % (
+                pid, heap, command))
+        if expect_restarts and heap_is_randomized():
+            self.assertGreater(max(entry[1] for entry in entries), 1,
+                               'no start was run again')
+
+    def test_no_heap_starts_within_reach_of_shared_user_data(self):
+        # NOTE: a heap over 0x7ffe0000 takes the place of Windows' shared
+        # user data, and the process dies as it starts (see cmake/wine-run).
+        # The kernel's own map of each running process is checked, for a
+        # program and the program it starts through Windows.
+        for rule in RULES:
+            with self.subTest(rule=rule), \
+                    tempfile.TemporaryDirectory() as folder:
+                log = os.path.join(folder, 'heap.log')
+                env = dict(TOOLS.env(),
+                           QUENLO_WINE_HEAP_AVOID=WIDE_WINDOW_TEXT,
+                           QUENLO_WINE_HEAP_LOG=log)
+                heaps = []
+                for _ in range(3):
+                    heaps += self.heaps_of_a_launch(rule, env)
+                self.assertEqual(len(heaps), 6, heaps)
+                low, high = WIDE_WINDOW
+                for pid, heap in heaps:
+                    self.assertFalse(low <= heap < high, '%d %x' % (pid, heap))
+                self.assert_heaps_placed(read_heap_log(log))
+
+    def heaps_of_a_launch(self, rule, env):
+        """The Unix heap starts of a probe started through wine-run and of
+        the probe it launches, read from /proc: [(pid, start)]."""
+        # The launched probe waits for a window that doesn't come; both are
+        # ended once seen.
+        probe = quenlo_app.windows_path(TOOLS.probe)
+        command_line = '"%s" show --timeout-ms 20000' % probe
+        launcher = subprocess.Popen(
+            RULES[rule] + [TOOLS.wine_run, TOOLS.probe, 'launch',
+                           '--command-line-hex',
+                           command_line.encode('utf-8').hex(), probe],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        marker = ('QUENLO_WINE_HEAP_LOG=%s' %
+                  env['QUENLO_WINE_HEAP_LOG']).encode()
+
+        def probes():
+            return [heap for heap in map(self.probe_heap, os.listdir('/proc'))
+                    if heap and marker in heap[2]]
         try:
             deadline = time.monotonic() + quenlo_app.PROBE_TIMEOUT_S
-            while probe.poll() is None and time.monotonic() < deadline:
-                # wine-run ends by exec'ing Wine's loader in its own process.
-                try:
-                    loader = os.readlink('/proc/%d/exe' % probe.pid)
-                    with open('/proc/%d/maps' % probe.pid) as maps:
-                        heap = [line.split()[0] for line in maps
-                                if line.rstrip().endswith('[heap]')]
-                except OSError:
-                    loader, heap = '', []
-                if loader.endswith('/wine64') and heap:
-                    start, end = heap[0].split('-')
-                    return int(start, 16), int(end, 16)
+            while launcher.poll() is None and time.monotonic() < deadline:
+                heaps = probes()
+                if len(heaps) == 2:
+                    return [(pid, start) for pid, start, _ in heaps]
                 time.sleep(0.01)
-            raise AssertionError('the probe never ran under Wine\'s loader')
+            raise AssertionError('the launcher and its probe never both ran '
+                                 "under Wine's loader")
         finally:
-            probe.kill()
-            probe.wait()
+            # NOTE: the launched probe outlives a killed launcher, and would
+            # keep the desktop, and a later test's explorer, alive.
+            for pid, _, _ in probes():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            launcher.kill()
+            launcher.wait()
+
+    @staticmethod
+    def probe_heap(name):
+        """(pid, heap start, environment) of process `name` when it is a
+        probe under Wine's loader that has mapped Windows' shared user data
+        (its heap is placed for good by then), else None."""
+        if not name.isdigit():
+            return None
+        pid = int(name)
+        try:
+            if not os.readlink('/proc/%d/exe' % pid).endswith('/wine64'):
+                return None
+            with open('/proc/%d/cmdline' % pid, 'rb') as cmdline:
+                if b'quenlo_probe.exe' not in cmdline.read():
+                    return None
+            with open('/proc/%d/environ' % pid, 'rb') as environ:
+                environment = environ.read()
+            with open('/proc/%d/maps' % pid) as maps:
+                lines = maps.read().splitlines()
+        except OSError:
+            return None
+        heap = [line.split()[0] for line in lines if line.endswith('[heap]')]
+        if not heap or not any(line.startswith('7ffe0000-')
+                               for line in lines):
+            return None
+        return pid, int(heap[0].split('-')[0], 16), environment
+
+    def test_steps_under_each_rule(self):
+        """A program's output and exit code pass through; a step of
+        wine-run's own that fails is named, with its status."""
+        hello = ['cmd', '/c', 'echo hello& exit /b 7']
+        all_addresses = {'QUENLO_WINE_HEAP_AVOID': '0-ffffffffffffffff'}
+        CASES = [
+            # name, prefix ('session' or 'new'), environment (FAKE_XVFB: an
+            # Xvfb that can't start comes first on PATH), arguments, status,
+            # texts on stdout, texts on stderr
+            ('program passes through', 'session', {}, hello, 7,
+             ['hello'], []),
+            ('registry write', 'session', {'QUENLO_WINE_DPI': 'abc'}, hello,
+             WINE_RUN_FAILED, [],
+             ['wine-run: a registry write (LogPixels = abc) failed with '
+              'status 1', 'valid numeric value']),
+            ('heap mechanism gives up', 'session', all_addresses, hello,
+             WINE_RUN_FAILED, [],
+             ['wine-run: the heap mechanism failed for ', 'after 20 starts']),
+            ('heap mechanism not built', 'new', {'CC': 'false'}, hello,
+             WINE_RUN_FAILED, [],
+             ['wine-run: the heap mechanism (building its library) failed '
+              'with status 1']),
+            ('prefix not made', 'new', all_addresses, hello,
+             WINE_RUN_FAILED, [],
+             ['wine-run: making the prefix (wineboot --init) failed with '
+              'status 125', 'the heap mechanism failed for ']),
+            ('display', 'new', FAKE_XVFB, hello, WINE_RUN_FAILED, [],
+             ['wine-run: the display (Xvfb) failed with status 1',
+              'no screens here']),
+        ]
+        for rule in RULES:
+            for name, prefix, changes, arguments, status, out, err in CASES:
+                with self.subTest(rule=rule, case=name), \
+                        tempfile.TemporaryDirectory() as folder:
+                    env = TOOLS.env()
+                    log = os.path.join(folder, 'heap.log')
+                    env.update(QUENLO_WINE_HEAP_AVOID=WIDE_WINDOW_TEXT,
+                               QUENLO_WINE_HEAP_LOG=log)
+                    if prefix == 'new':
+                        env['WINEPREFIX'] = os.path.join(folder, 'prefix')
+                        env.pop('DISPLAY', None)
+                    if changes is FAKE_XVFB:
+                        fake = os.path.join(folder, 'Xvfb')
+                        with open(fake, 'w') as script:
+                            script.write('#!/bin/sh\n'
+                                         'echo no screens here >&2\n'
+                                         'exit 1\n')
+                        os.chmod(fake, 0o755)
+                        changes = {'PATH': folder + ':' + env['PATH']}
+                    env.update(changes)
+                    code, stdout, stderr = self.wine_run(rule, arguments, env)
+                    self.assertEqual(code, status, stdout + stderr)
+                    for text in out:
+                        self.assertIn(text, stdout)
+                    for text in err:
+                        self.assertIn(text, stderr)
+                    if status == WINE_RUN_FAILED:
+                        # A failed start leaves no prefix marked ready.
+                        self.assertIn('wine-run: ', stderr)
+                        if prefix == 'new':
+                            self.assertFalse(os.path.exists(os.path.join(
+                                env['WINEPREFIX'], '.quenlo-ready')))
+                    else:
+                        self.assert_heaps_placed(read_heap_log(log),
+                                                 expect_restarts=False)
+
+    def test_new_prefix_with_personality_refused(self):
+        """The whole of a new prefix (wineboot, Wine's services, the
+        desktop's explorer) is made and runs under the refusing rule, every
+        process with its heap placed."""
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, 'heap.log')
+            env = dict(TOOLS.env(), WINEPREFIX=os.path.join(folder, 'prefix'),
+                       QUENLO_WINE_HEAP_AVOID=WIDE_WINDOW_TEXT,
+                       QUENLO_WINE_HEAP_LOG=log)
+            env.pop('DISPLAY', None)
+            code, stdout, stderr = self.wine_run(
+                'personality refused',
+                ['cmd', '/c', 'echo hello& exit /b 7'], env, timeout=180)
+            self.assertEqual(code, 7, stdout + stderr)
+            self.assertIn('hello', stdout)
+            self.assertTrue(os.path.exists(os.path.join(
+                env['WINEPREFIX'], '.quenlo-ready')))
+            entries = read_heap_log(log)
+            self.assert_heaps_placed(entries)
+            commands = '\n'.join(entry[3] for entry in entries)
+            for program in ['wineboot.exe', 'services.exe', 'explorer.exe',
+                            'cmd.exe']:
+                self.assertIn(program, commands)
 
 
 def main():

@@ -8,8 +8,10 @@
 //   close                                  post WM_CLOSE
 //   quit CODE                              post WM_QUIT to the window's thread
 //   terminate                              end every process owning a window
-//   launch [--show N] [--command-line-hex HEX] PROGRAM
-//                                          start PROGRAM, wait, pass its exit
+//   launch [--show N] [--command-line-hex HEX] [--report FILE] PROGRAM
+//                                          start PROGRAM, wait, pass its exit;
+//                                          the lines "launched" and
+//                                          "exit_code" go to FILE if given
 //   startup-info                           this process's show command and
 //                                          command line (checks `launch`)
 
@@ -82,10 +84,10 @@ std::wstring Title(HWND window) {
 }
 
 // Prints one JSON line and makes sure it leaves the process at once.
-void Emit(const std::string& json) {
-  std::fputs(json.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+void Emit(const std::string& json, FILE* stream = stdout) {
+  std::fputs(json.c_str(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
 }
 
 // Reports an error; `fields` adds JSON fields (", \"name\": value...").
@@ -385,8 +387,10 @@ bool DecodeHexUtf8(const std::wstring& hex, std::wstring* text) {
 }
 
 // Starts `program` with an exact command line and show command, sharing
-// this process's standard streams, and exits with its exit code.
-int Launch(const std::wstring& program, std::wstring command_line, int show) {
+// this process's standard streams, and exits with its exit code; says on
+// `report` when it has started it and how it ended.
+int Launch(const std::wstring& program, std::wstring command_line, int show,
+           FILE* report) {
   if (command_line.empty()) command_line = L"\"" + program + L"\"";
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT,
@@ -421,12 +425,12 @@ int Launch(const std::wstring& program, std::wstring command_line, int show) {
   }
   if (job) AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);
-  Emit("{\"launched\": " + std::to_string(process.dwProcessId) + "}");
+  Emit("{\"launched\": " + std::to_string(process.dwProcessId) + "}", report);
 
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
   GetExitCodeProcess(process.hProcess, &exit_code);
-  Emit("{\"exit_code\": " + std::to_string(exit_code) + "}");
+  Emit("{\"exit_code\": " + std::to_string(exit_code) + "}", report);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(exit_code);
@@ -500,7 +504,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     int show =
         std::wcstol(Option(args, 1, L"--show", L"-1").c_str(), nullptr, 10);
-    return Launch(args.back(), command_line, show);
+    std::wstring report_path = Option(args, 1, L"--report", L"");
+    FILE* report = stdout;
+    if (!report_path.empty() &&
+        !(report = _wfopen(report_path.c_str(), L"wb"))) {
+      return Fail("cannot write --report " + Utf8(report_path));
+    }
+    return Launch(args.back(), command_line, show, report);
   }
   if (command == L"startup-info") return StartupInfo();
   return Usage();

@@ -30,6 +30,14 @@ OUTPUT_TAIL_LINES = 15
 # status). A good start prints none.
 QUENLO_WINEDEBUG = '-all,err+all'
 
+# Wine's words for a process that died as it started because its Unix heap
+# lay where Windows' shared user data page goes, and what that means.
+HEAP_COLLISION = 'failed to map the shared user data'
+HEAP_COLLISION_MEANING = (
+    "A Wine process died as it started: its Unix heap lay where Windows' "
+    'shared user data page goes (0x7ffe0000). The NOTE in cmake/wine-run '
+    'explains it.')
+
 # Statuses a Windows process ends with when it fails to start or crashes.
 WINDOWS_STATUS_NAMES = {
     0xC0000005: 'STATUS_ACCESS_VIOLATION',
@@ -440,6 +448,9 @@ class QuenloRun:
         except FileNotFoundError:
             lines.append("The engine's trace: none (the engine was never "
                          'created).')
+        watched = self._watch_output() if self._watcher is not None else ''
+        if HEAP_COLLISION in stdout + stderr + watched:
+            lines.append(HEAP_COLLISION_MEANING)
         if not os.environ.get('DISPLAY') and not self.tools.session_alive():
             lines.append('No Wine session is up: each Wine program runs on a '
                          'display of its own, and its end ends the server '
