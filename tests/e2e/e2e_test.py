@@ -610,9 +610,11 @@ class WineRunTest(unittest.TestCase):
         hello = ['cmd', '/c', 'echo hello& exit /b 7']
         all_addresses = {'QUENLO_WINE_HEAP_AVOID': '0-ffffffffffffffff'}
         CASES = [
-            # name, prefix ('session' or 'new'), environment (FAKE_XVFB: an
-            # Xvfb that can't start comes first on PATH), arguments, status,
-            # texts on stdout, texts on stderr
+            # name, prefix ('session', 'new', or 'new spaced': in a folder
+            # whose name has a space, with the user's cache in `cache` or
+            # `spaced cache`), environment (FAKE_XVFB: an Xvfb that can't
+            # start comes first on PATH), arguments, status, texts on
+            # stdout, texts on stderr
             ('program passes through', 'session', {}, hello, 7,
              ['hello'], []),
             ('registry write', 'session', {'QUENLO_WINE_DPI': 'abc'}, hello,
@@ -630,6 +632,14 @@ class WineRunTest(unittest.TestCase):
              WINE_RUN_FAILED, [],
              ['wine-run: making the prefix (wineboot --init) failed with '
               'status 125', 'the heap mechanism failed for ']),
+            # The library, preloaded from the cache, is what gives up.
+            ('heap mechanism from the cache', 'new spaced',
+             dict(all_addresses, XDG_CACHE_HOME='cache'), hello,
+             WINE_RUN_FAILED, [], ['the heap mechanism failed for ']),
+            ('heap mechanism without a path', 'new spaced',
+             {'XDG_CACHE_HOME': 'spaced cache'}, hello, WINE_RUN_FAILED, [],
+             ["wine-run: the heap mechanism (LD_PRELOAD can't hold the "
+              'path ']),
             ('display', 'new', FAKE_XVFB, hello, WINE_RUN_FAILED, [],
              ['wine-run: the display (Xvfb) failed with status 1',
               'no screens here']),
@@ -642,9 +652,14 @@ class WineRunTest(unittest.TestCase):
                     log = os.path.join(folder, 'heap.log')
                     env.update(QUENLO_WINE_HEAP_AVOID=WIDE_WINDOW_TEXT,
                                QUENLO_WINE_HEAP_LOG=log)
-                    if prefix == 'new':
-                        env['WINEPREFIX'] = os.path.join(folder, 'prefix')
+                    if prefix.startswith('new'):
+                        env['WINEPREFIX'] = os.path.join(
+                            folder, 'a b' if prefix == 'new spaced' else '',
+                            'prefix')
                         env.pop('DISPLAY', None)
+                    if 'XDG_CACHE_HOME' in changes:
+                        changes = dict(changes, XDG_CACHE_HOME=os.path.join(
+                            folder, changes['XDG_CACHE_HOME']))
                     if changes is FAKE_XVFB:
                         fake = os.path.join(folder, 'Xvfb')
                         with open(fake, 'w') as script:
@@ -663,7 +678,7 @@ class WineRunTest(unittest.TestCase):
                     if status == WINE_RUN_FAILED:
                         # A failed start leaves no prefix marked ready.
                         self.assertIn('wine-run: ', stderr)
-                        if prefix == 'new':
+                        if prefix.startswith('new'):
                             self.assertFalse(os.path.exists(os.path.join(
                                 env['WINEPREFIX'], '.quenlo-ready')))
                     else:
