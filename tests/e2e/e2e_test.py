@@ -530,10 +530,12 @@ class WineRunTest(unittest.TestCase):
                 env = dict(TOOLS.env(),
                            QUENLO_WINE_HEAP_AVOID=WIDE_WINDOW_TEXT,
                            QUENLO_WINE_HEAP_LOG=log)
+                # Enough starts that some are run again: about 20 Wine
+                # loaders, each in the window half the time.
                 heaps = []
-                for _ in range(3):
+                for _ in range(5):
                     heaps += self.heaps_of_a_launch(rule, env)
-                self.assertEqual(len(heaps), 6, heaps)
+                self.assertEqual(len(heaps), 10, heaps)
                 low, high = WIDE_WINDOW
                 for pid, heap in heaps:
                     self.assertFalse(low <= heap < high, '%d %x' % (pid, heap))
