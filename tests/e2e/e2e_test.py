@@ -469,8 +469,10 @@ WIDE_WINDOW = (0x7e000000, 0x9e000000)
 WIDE_WINDOW_TEXT = '%x-%x' % WIDE_WINDOW
 # What cmake/wine-run exits with when a step of its own fails.
 WINE_RUN_FAILED = 125
-# In the table of steps: an Xvfb that can't start comes first on PATH.
-FAKE_XVFB = {}
+
+
+def in_wide_window(heap):
+    return WIDE_WINDOW[0] <= heap < WIDE_WINDOW[1]
 
 
 def heap_is_randomized():
@@ -510,9 +512,8 @@ class WineRunTest(unittest.TestCase):
         """Every logged heap lies outside the wide window, and (where the
         kernel randomizes) some start was run again to get there."""
         self.assertTrue(entries, 'the heap mechanism logged nothing')
-        low, high = WIDE_WINDOW
-        for pid, starts, heap, command in entries:
-            self.assertFalse(low <= heap < high, '%d %x %s' % (
+        for pid, _, heap, command in entries:
+            self.assertFalse(in_wide_window(heap), '%d %x %s' % (
                 pid, heap, command))
         if expect_restarts and heap_is_randomized():
             self.assertGreater(max(entry[1] for entry in entries), 1,
@@ -536,9 +537,9 @@ class WineRunTest(unittest.TestCase):
                 for _ in range(5):
                     heaps += self.heaps_of_a_launch(rule, env)
                 self.assertEqual(len(heaps), 10, heaps)
-                low, high = WIDE_WINDOW
                 for pid, heap in heaps:
-                    self.assertFalse(low <= heap < high, '%d %x' % (pid, heap))
+                    self.assertFalse(in_wide_window(heap),
+                                     '%d %x' % (pid, heap))
                 self.assert_heaps_placed(read_heap_log(log))
 
     def heaps_of_a_launch(self, rule, env):
@@ -613,10 +614,9 @@ class WineRunTest(unittest.TestCase):
         all_addresses = {'QUENLO_WINE_HEAP_AVOID': '0-ffffffffffffffff'}
         CASES = [
             # name, prefix ('session', 'new', or 'new spaced': in a folder
-            # whose name has a space, with the user's cache in `cache` or
-            # `spaced cache`), environment (FAKE_XVFB: an Xvfb that can't
-            # start comes first on PATH), arguments, status, texts on
-            # stdout, texts on stderr
+            # whose name has a space), environment ({folder} is the case's
+            # own folder, which holds an Xvfb that can't start), arguments,
+            # status, texts on stdout, texts on stderr
             ('program passes through', 'session', {}, hello, 7,
              ['hello'], []),
             ('registry write', 'session', {'QUENLO_WINE_DPI': 'abc'}, hello,
@@ -636,13 +636,15 @@ class WineRunTest(unittest.TestCase):
               'status 125', 'the heap mechanism failed for ']),
             # The library, preloaded from the cache, is what gives up.
             ('heap mechanism from the cache', 'new spaced',
-             dict(all_addresses, XDG_CACHE_HOME='cache'), hello,
+             dict(all_addresses, XDG_CACHE_HOME='{folder}/cache'), hello,
              WINE_RUN_FAILED, [], ['the heap mechanism failed for ']),
             ('heap mechanism without a path', 'new spaced',
-             {'XDG_CACHE_HOME': 'spaced cache'}, hello, WINE_RUN_FAILED, [],
+             {'XDG_CACHE_HOME': '{folder}/spaced cache'}, hello,
+             WINE_RUN_FAILED, [],
              ["wine-run: the heap mechanism (LD_PRELOAD can't hold the "
               'path ']),
-            ('display', 'new', FAKE_XVFB, hello, WINE_RUN_FAILED, [],
+            ('display', 'new', {'PATH': '{folder}:' + os.environ['PATH']},
+             hello, WINE_RUN_FAILED, [],
              ['wine-run: the display (Xvfb) failed with status 1',
               'no screens here']),
         ]
@@ -659,18 +661,14 @@ class WineRunTest(unittest.TestCase):
                             folder, 'a b' if prefix == 'new spaced' else '',
                             'prefix')
                         env.pop('DISPLAY', None)
-                    if 'XDG_CACHE_HOME' in changes:
-                        changes = dict(changes, XDG_CACHE_HOME=os.path.join(
-                            folder, changes['XDG_CACHE_HOME']))
-                    if changes is FAKE_XVFB:
-                        fake = os.path.join(folder, 'Xvfb')
-                        with open(fake, 'w') as script:
-                            script.write('#!/bin/sh\n'
-                                         'echo no screens here >&2\n'
-                                         'exit 1\n')
-                        os.chmod(fake, 0o755)
-                        changes = {'PATH': folder + ':' + env['PATH']}
-                    env.update(changes)
+                    fake_xvfb = os.path.join(folder, 'Xvfb')
+                    with open(fake_xvfb, 'w') as script:
+                        script.write('#!/bin/sh\n'
+                                     'echo no screens here >&2\n'
+                                     'exit 1\n')
+                    os.chmod(fake_xvfb, 0o755)
+                    env.update((key, value.format(folder=folder))
+                               for key, value in changes.items())
                     code, stdout, stderr = self.wine_run(rule, arguments, env)
                     self.assertEqual(code, status, stdout + stderr)
                     for text in out:
